@@ -1,6 +1,6 @@
 #include "PeerReport.h"
 
-#include "engine/SensorMidiProcessor.h"
+#include "processor/ReplayRig.h"
 #include "sensor/platform/DeskModel.h"
 
 #include <benchmark/benchmark.h>
@@ -29,17 +29,14 @@ std::vector<SensorReader::Sample> busyDesk()
 void handleSensorSample (benchmark::State& state)
 {
     const auto samples = busyDesk();
-    bopwell::ManualEngineClock clock;
-    SensorMidiProcessor processor (clock);
-    processor.getSensorReader().replayAt (sensorRateHz);
-    processor.handleSensorSample (samples.front());
-    processor.setPower (true);
+    bopwell::ReplayRig rig (sensorRateHz);
+    rig.feedAfter (periodNs, samples.front());
+    rig.processor.setPower (true);
 
     size_t next = 0;
     for (auto _ : state)
     {
-        clock.advanceNs (periodNs);
-        processor.handleSensorSample (samples[next]);
+        rig.feedAfter (periodNs, samples[next]);
         next = next + 1 == samples.size() ? 0 : next + 1;
     }
     state.SetItemsProcessed (state.iterations());

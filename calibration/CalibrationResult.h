@@ -1,8 +1,9 @@
 #pragma once
 
-#include "calibration/RingingModel.h"
+#include "engine/RingingModel.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,8 @@ struct CalibrationResult
     static constexpr std::int32_t modelFitFailed = 4;
     static constexpr std::int32_t unusableLevel = 6;
     static constexpr std::int32_t weakRingingRemoval = 7;
+    // ...and the one the processor publishes when the sensor goes away mid-calibration.
+    static constexpr std::int32_t sensorStopped = 9;
 
     // Filled in only for an accepted result.
     std::array<double, RingingModel::coefficientCount> coefs {};
@@ -50,6 +53,14 @@ struct CalibrationResult
     std::string detail;
 
     RingingModel model() const noexcept { return { coefs, modelValid }; }
+
+    // Whether the profile it carries can be installed: a valid model, finite levels and a
+    // background above 0, so the detector's threshold stays above 0.
+    bool isInstallable() const noexcept
+    {
+        return modelValid && std::isfinite (background) && std::isfinite (liveReference) && std::isfinite (thresholdMultiplier)
+               && background > 0.0 && liveReference >= 0.0;
+    }
 };
 
 } // namespace bopwell

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "calibration/CalibrationCapture.h"
-#include "calibration/RingingModel.h"
+#include "engine/RingingModel.h"
 
 #include <span>
 #include <vector>

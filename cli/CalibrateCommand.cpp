@@ -1,5 +1,5 @@
 #include "cli/Commands.h"
-#include "cli/StreamReplay.h"
+#include "processor/ReplayRig.h"
 
 #include <ostream>
 
@@ -59,7 +59,7 @@ int runCalibrate (const CliArgs& args, std::ostream& out, std::ostream& err)
         return exitFailure;
     }
 
-    ReplayedEngine engine (stream, rateHz);
+    ReplayRig engine (stream, rateHz);
     auto& processor = engine.processor;
 
     // The first row lets the processor apply the reported rate, as the running app would have
@@ -71,14 +71,13 @@ int runCalibrate (const CliArgs& args, std::ostream& out, std::ostream& err)
         return exitFailure;
     }
 
-    const auto& calibration = processor.getCalibration();
-    for (size_t row = 1; row < engine.replay.rowCount() && calibration.phase() != CalibrationPhase::captured; ++row)
+    for (size_t row = 1; row < engine.rowCount() && processor.readStatus().calibrationPhase != CalibrationPhase::captured; ++row)
         engine.feed (row);
     processor.runPendingCalibrationAnalysis();
 
-    const auto& result = processor.getCalibrationResult();
-    out << juce::JSON::toString (resultAsJson (result, calibration.phase()), true) << "\n";
-    return calibration.phase() == CalibrationPhase::accepted ? exitSuccess : exitFailure;
+    const auto phase = processor.readStatus().calibrationPhase;
+    out << juce::JSON::toString (resultAsJson (processor.getCalibrationResult(), phase), true) << "\n";
+    return phase == CalibrationPhase::accepted ? exitSuccess : exitFailure;
 }
 
 } // namespace bopwell::cli

@@ -1,5 +1,5 @@
 #include "cli/Commands.h"
-#include "cli/StreamReplay.h"
+#include "processor/ReplayRig.h"
 
 #include <ostream>
 
@@ -21,11 +21,11 @@ int runCapture (const CliArgs& args, std::ostream& out, std::ostream& err)
     if (! readStream (args.positionals().front(), stream, err))
         return exitFailure;
 
-    ReplayedEngine engine (stream, rateHz);
+    ReplayRig engine (stream, rateHz);
 
     StrikeCaptureSnapshot capture;
     bool captured = false;
-    for (size_t row = 0; row < engine.replay.rowCount() && ! captured; ++row)
+    for (size_t row = 0; row < engine.rowCount() && ! captured; ++row)
     {
         engine.feed (row);
         captured = engine.processor.takeStrikeCapture (capture);

@@ -1,5 +1,5 @@
 #include "cli/Commands.h"
-#include "cli/StreamReplay.h"
+#include "processor/ReplayRig.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -18,7 +18,7 @@ namespace
 
         void hitFired (const FiredHit& hit) noexcept override
         {
-            const double onsetMs = static_cast<double> (static_cast<std::int64_t> (hit.onsetNs - StreamReplay::originNs)) / 1'000'000.0;
+            const double onsetMs = static_cast<double> (static_cast<std::int64_t> (hit.onsetNs - ReplayRig::originNs)) / 1'000'000.0;
             char row[160];
             std::snprintf (row, sizeof (row), "%zu,%.3f,%.9g,%.6f,%.6f\n", currentRow, onsetMs, hit.strength, hit.input, hit.level);
             out << row;
@@ -48,7 +48,7 @@ int runDetect (const CliArgs& args, std::ostream& out, std::ostream& err)
     if (! readStream (args.positionals().front(), stream, err))
         return exitFailure;
 
-    ReplayedEngine engine (stream, rateHz);
+    ReplayRig engine (stream, rateHz);
     auto& processor = engine.processor;
     if (const auto setup = args.text ("setup"); setup && ! applySetupFile (*setup, processor, err))
         return exitFailure;
@@ -61,7 +61,7 @@ int runDetect (const CliArgs& args, std::ostream& out, std::ostream& err)
     processor.setHitObserver (&printer);
 
     out << "sample,onset_ms,strength,input,level\n";
-    for (size_t row = 0; row < engine.replay.rowCount(); ++row)
+    for (size_t row = 0; row < engine.rowCount(); ++row)
     {
         printer.currentRow = row;
         engine.feed (row);

@@ -1,6 +1,6 @@
 #include "cli/Commands.h"
 
-#include "engine/SensorMidiProcessor.h"
+#include "processor/SensorMidiProcessor.h"
 #include "sensor/platform/SimulatedSensorHub.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -154,7 +154,7 @@ int runLive (const CliArgs& args, std::ostream& out, std::ostream& err)
             bool tapping = false;
             for (double elapsed = 0.0; elapsed < seconds; elapsed = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0)
             {
-                if (! tapping && processor.state().powerOn.load())
+                if (! tapping && processor.readStatus().powerOn)
                 {
                     tapping = true;
                     const double from = hub.deskSeconds();
@@ -166,14 +166,12 @@ int runLive (const CliArgs& args, std::ostream& out, std::ostream& err)
             }
         }
 
-        const auto& s = processor.state();
-        const auto& reader = processor.getSensorReader();
-        out << "{\"hits\":" << hits.count.load() << ",\"hitsAccepted\":" << s.hitsAccepted.load()
-            << ",\"voicesStarted\":" << s.voicesStarted.load() << ",\"sensorRateHz\":" << juce::String (reader.getSampleRateHz(), 1)
-            << ",\"sensorFailed\":" << (reader.hasFailed() ? "true" : "false")
-            << ",\"errorMessage\":" << jsonText (reader.getErrorMessage()) << "}\n";
+        const auto s = processor.readStatus();
+        out << "{\"hits\":" << hits.count.load() << ",\"hitsAccepted\":" << s.hitsAccepted << ",\"voicesStarted\":" << s.voicesStarted
+            << ",\"sensorRateHz\":" << juce::String (s.sensorRateHz, 1) << ",\"sensorFailed\":" << (s.sensorFailed ? "true" : "false")
+            << ",\"errorMessage\":" << jsonText (s.sensorErrorMessage) << "}\n";
         processor.setHitObserver (nullptr);
-        return reader.hasFailed() ? exitFailure : exitSuccess;
+        return s.sensorFailed ? exitFailure : exitSuccess;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "cli/PackChoice.h"
 
-#include "engine/SensorMidiProcessor.h"
+#include "processor/SensorMidiProcessor.h"
 #include "packs/BuiltInPacks.h"
 
 #include <cmath>

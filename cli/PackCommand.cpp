@@ -1,6 +1,6 @@
 #include "cli/Commands.h"
 
-#include "engine/SensorMidiProcessor.h"
+#include "processor/SensorMidiProcessor.h"
 #include "packs/PackContainerWriter.h"
 #include "packs/SourceImport.h"
 

@@ -60,7 +60,7 @@ int runRender (const CliArgs& args, std::ostream& out, std::ostream& err)
     if (! readStream (args.positionals().front(), stream, err))
         return exitFailure;
 
-    ReplayedEngine engine (stream, rateHz);
+    ReplayRig engine (stream, rateHz);
     auto& processor = engine.processor;
     if (! installPackChoice (pack, processor, err))
         return exitFailure;
@@ -71,12 +71,12 @@ int runRender (const CliArgs& args, std::ostream& out, std::ostream& err)
 
     // The device starts once the sensor has delivered its first sample, so that the first
     // prepareToPlay finds the sensor ready and turns Power on, as it does in the app.
-    if (engine.replay.rowCount() > 0)
+    if (engine.rowCount() > 0)
         engine.feed (0);
     processor.setPlayConfigDetails (0, 2, sampleRate, static_cast<int> (blockSize));
     processor.prepareToPlay (sampleRate, static_cast<int> (blockSize));
     const auto audio =
-        StreamRender (engine.replay, processor, engine.clock, { sampleRate, static_cast<int> (blockSize), 10.0 }).renderAll (1);
+        StreamRender (engine, { sampleRate, static_cast<int> (blockSize), 10.0 }).renderAll (1);
     processor.setHitObserver (nullptr);
 
     const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (*outPath));
@@ -86,10 +86,10 @@ int runRender (const CliArgs& args, std::ostream& out, std::ostream& err)
         return exitFailure;
     }
 
-    const auto& s = processor.state();
-    out << "{\"hits\":" << hits.count << ",\"hitsAccepted\":" << s.hitsAccepted.load() << ",\"hitsDropped\":" << s.hitsDropped.load()
-        << ",\"voicesStarted\":" << s.voicesStarted.load() << ",\"frames\":" << audio.getNumSamples()
-        << ",\"guardTripped\":" << (s.guardTripped.load() ? "true" : "false") << "}\n";
+    const auto s = processor.readStatus();
+    out << "{\"hits\":" << hits.count << ",\"hitsAccepted\":" << s.hitsAccepted << ",\"hitsDropped\":" << s.hitsDropped
+        << ",\"voicesStarted\":" << s.voicesStarted << ",\"frames\":" << audio.getNumSamples()
+        << ",\"guardTripped\":" << (s.guardTripped ? "true" : "false") << "}\n";
     return exitSuccess;
 }
 

@@ -1,8 +1,8 @@
 #include "cli/Commands.h"
+#include "processor/ReplayRig.h"
 #include "cli/PackChoice.h"
 
-#include "engine/SensorMidiProcessor.h"
-#include "state/SetupFiles.h"
+#include "app/SetupFiles.h"
 #include "state/StateJson.h"
 
 #include <ostream>
@@ -12,15 +12,6 @@ namespace bopwell::cli
 
 namespace
 {
-    // A processor whose sensor is stood in for, as the offline commands run it.
-    struct OfflineProcessor
-    {
-        OfflineProcessor() { processor.getSensorReader().replayAt (HitDetector::nominalRateHz); }
-
-        ManualEngineClock clock;
-        SensorMidiProcessor processor { clock };
-    };
-
     juce::File fileArgument (const std::string& path)
     {
         return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
@@ -53,7 +44,7 @@ namespace
         if (! readSetupFile (fileArgument (path), bytes, err))
             return exitFailure;
 
-        OfflineProcessor offline;
+        ReplayRig offline;
         StateRecord record;
         if (const auto error = offline.processor.decodeState (bytes.getData(), bytes.getSize(), record); error.isNotEmpty())
             return printFailure (out, error);
@@ -127,7 +118,7 @@ namespace
         if (auto problem = readExportControls (args, controls))
             return reportUsageError ("setup", *problem, err);
 
-        OfflineProcessor offline;
+        ReplayRig offline;
         if (! applyExportControls (controls, offline.processor, err))
             return exitFailure;
 
@@ -150,18 +141,19 @@ namespace
 
     int runImport (const std::string& path, std::ostream& out)
     {
-        OfflineProcessor offline;
+        ReplayRig offline;
         auto& processor = offline.processor;
         juce::PropertySet settings;
         if (const auto alert = SetupFiles (settings).importFile (&processor, fileArgument (path)))
             return printFailure (out, alert->message, alert->title);
 
-        processor.handleAsyncUpdate();
+        processor.applyPendingRestore();
         auto* object = new juce::DynamicObject();
         object->setProperty ("ok", true);
         object->setProperty ("state", stateToJson (processor.captureState()));
-        object->setProperty ("packLabel", processor.getPackLabel());
-        object->setProperty ("restoreMessage", processor.getRestoreMessage());
+        const auto texts = processor.readTexts();
+        object->setProperty ("packLabel", texts.packLabel);
+        object->setProperty ("restoreMessage", texts.restoreMessage);
         printJson (out, object);
         return exitSuccess;
     }
@@ -192,13 +184,13 @@ bool applySetupFile (const std::string& path, SensorMidiProcessor& processor, st
         return false;
 
     processor.setStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
-    if (const auto refusal = processor.getRestoreMessage(); refusal.isNotEmpty())
+    if (const auto refusal = processor.readTexts().restoreMessage; refusal.isNotEmpty())
     {
         err << refusal << "\n";
         return false;
     }
-    processor.handleAsyncUpdate();
-    if (const auto note = processor.getRestoreMessage(); note.isNotEmpty())
+    processor.applyPendingRestore();
+    if (const auto note = processor.readTexts().restoreMessage; note.isNotEmpty())
         err << note << "\n";
     return true;
 }

@@ -1,6 +1,6 @@
 #include "cli/Commands.h"
 
-#include "engine/FileReplacement.h"
+#include "core/FileReplacement.h"
 #include "sensor/SampleStreamCsv.h"
 #include "sensor/platform/DeskModel.h"
 

@@ -5,18 +5,13 @@
 namespace bopwell::cli
 {
 
-StreamRender::StreamRender (const StreamReplay& streamReplay, SensorMidiProcessor& engine, ManualEngineClock& engineClock,
-                            Settings renderSettings) :
-    replay (streamReplay),
-    processor (engine), clock (engineClock), settings (renderSettings)
-{
-}
+StreamRender::StreamRender (ReplayRig& replayRig, Settings renderSettings) : rig (replayRig), settings (renderSettings) {}
 
 juce::AudioBuffer<float> StreamRender::renderAll (size_t firstRow)
 {
     const int n = settings.blockSize;
     const double nsPerSample = 1e9 / settings.sampleRate;
-    const auto streamEndNs = replay.rowCount() > 0 ? replay.arrivalNs (replay.rowCount() - 1) : StreamReplay::originNs;
+    const auto streamEndNs = rig.rowCount() > 0 ? rig.arrivalNs (rig.rowCount() - 1) : ReplayRig::originNs;
     const auto tailEndNs = streamEndNs + static_cast<std::uint64_t> (settings.maxTailSeconds * 1e9);
 
     std::vector<juce::AudioBuffer<float>> blocks;
@@ -27,16 +22,16 @@ juce::AudioBuffer<float> StreamRender::renderAll (size_t firstRow)
     for (std::int64_t b = 0;; ++b)
     {
         const auto blockEndNs =
-            StreamReplay::originNs + static_cast<std::uint64_t> (std::llround (nsPerSample * n * static_cast<double> (b + 1)));
-        for (; row < replay.rowCount() && replay.arrivalNs (row) <= blockEndNs; ++row)
-            replay.feed (row, processor);
+            ReplayRig::originNs + static_cast<std::uint64_t> (std::llround (nsPerSample * n * static_cast<double> (b + 1)));
+        for (; row < rig.rowCount() && rig.arrivalNs (row) <= blockEndNs; ++row)
+            rig.feed (row);
 
-        clock.setNs (blockEndNs);
-        processor.processBlock (block, midi);
+        rig.clock.setNs (blockEndNs);
+        rig.processor.processBlock (block, midi);
         blocks.push_back (block);
 
-        const bool streamDone = row >= replay.rowCount();
-        if (streamDone && (processor.state().activeVoiceCount.load() == 0 || blockEndNs >= tailEndNs))
+        const bool streamDone = row >= rig.rowCount();
+        if (streamDone && (blockEndNs >= tailEndNs || rig.processor.readStatus().activeVoiceCount == 0))
             break;
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/StreamReplay.h"
+#include "processor/ReplayRig.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -8,7 +8,7 @@ namespace bopwell::cli
 {
 
 // Plays a sensor stream through the whole engine offline: sensor rows and audio blocks are
-// interleaved on the manual clock exactly as the two threads would meet in real time, and each
+// interleaved on the rig's clock exactly as the two threads would meet in real time, and each
 // block is called at the instant its last sample would leave the device.
 class StreamRender
 {
@@ -21,16 +21,14 @@ public:
         double maxTailSeconds = 10.0;
     };
 
-    StreamRender (const StreamReplay& replay, SensorMidiProcessor& processor, ManualEngineClock& clock, Settings settings);
+    StreamRender (ReplayRig& rig, Settings settings);
 
     // Renders from the given row on into a stereo buffer; the processor must be prepared and
     // powered as wanted, with the rows before that one already fed.
     juce::AudioBuffer<float> renderAll (size_t firstRow = 0);
 
 private:
-    const StreamReplay& replay;
-    SensorMidiProcessor& processor;
-    ManualEngineClock& clock;
+    ReplayRig& rig;
     Settings settings;
 };
 

@@ -11,6 +11,8 @@ bool DiagnosticSession::begin (const juce::File& file, const juce::String& heade
         return false;
 
     sampleCounter = 0;
+    scenarioName = scenario.value_or (juce::String());
+    serialValue.fetch_add (1);
     finishing.store (false);
     freeRun.store (scenario.has_value());
     powerAllowed.store (scenario && isArmedScenario (*scenario));

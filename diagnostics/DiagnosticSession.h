@@ -3,7 +3,7 @@
 #include "diagnostics/SensorFrame.h"
 #include "diagnostics/SessionRecorder.h"
 #include "diagnostics/SessionScript.h"
-#include "engine/EngineClock.h"
+#include "core/EngineClock.h"
 
 #include <juce_core/juce_core.h>
 
@@ -24,7 +24,7 @@ class DiagnosticSession
 public:
     explicit DiagnosticSession (EngineClock& clock);
 
-    std::mutex& lock() noexcept { return sessionLock; }
+    std::mutex& lock() const noexcept { return sessionLock; }
 
     // Message thread, with lock() held and the start conditions checked: opens the file and starts
     // the script, or a free run when a scenario is given. False when the file could not be started.
@@ -43,6 +43,11 @@ public:
     bool isRunning() const noexcept { return running.load(); }
     bool isFinishing() const noexcept { return finishing.load(); }
     bool allowsPower() const noexcept { return powerAllowed.load(); }
+    bool isFreeRun() const noexcept { return freeRun.load(); }
+    // Moves with every session that begins, so a reader knows when to fetch the scenario again.
+    int serial() const noexcept { return serialValue.load(); }
+    // The free run's scenario, empty for a script; read with lock() held.
+    const juce::String& scenario() const noexcept { return scenarioName; }
     // One of the SessionStatus values.
     int status() const noexcept { return statusValue.load(); }
     int cue() const noexcept { return cueValue.load(); }
@@ -57,7 +62,7 @@ private:
     int completedStatus() const noexcept;
 
     EngineClock& clock;
-    std::mutex sessionLock;
+    mutable std::mutex sessionLock;
 
     std::atomic<bool> running { false };
     std::atomic<bool> finishing { false };
@@ -67,9 +72,11 @@ private:
     std::atomic<std::int32_t> cueValue { -1 };
     std::atomic<double> cueSecondsValue { 0.0 };
     std::atomic<std::int32_t> lastWindowValue { -1 };
+    std::atomic<std::int32_t> serialValue { 0 };
 
     // Under sessionLock
     SessionTimeline timeline;
+    juce::String scenarioName;
     std::uint64_t sampleCounter = 0;
 
     SessionRecorder sessionRecorder;

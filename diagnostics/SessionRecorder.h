@@ -1,7 +1,7 @@
 #pragma once
 
 #include "diagnostics/SessionCsv.h"
-#include "engine/EngineClock.h"
+#include "core/EngineClock.h"
 
 #include <juce_core/juce_core.h>
 

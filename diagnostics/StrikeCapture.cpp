@@ -1,6 +1,6 @@
 #include "diagnostics/StrikeCapture.h"
 
-#include "engine/FileReplacement.h"
+#include "core/FileReplacement.h"
 
 namespace bopwell
 {

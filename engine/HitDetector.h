@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calibration/RingingModel.h"
+#include "engine/RingingModel.h"
 
 #include <array>
 

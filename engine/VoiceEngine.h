@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/XorshiftRandom.h"
 #include "packs/SamplePack.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -24,30 +25,6 @@ struct Voice
     std::int32_t fadeLength = 0;
     std::int32_t fadeStart = 0;
     bool onsetPending = false;
-};
-
-// The 32-bit xorshift generator behind the shuffle and the pan spread.
-class XorshiftRandom
-{
-public:
-    static constexpr std::uint32_t zeroReplacement = 0x6D2B79F5u;
-
-    explicit XorshiftRandom (std::uint32_t seed = zeroReplacement) noexcept : state (seed) {}
-
-    std::uint32_t next() noexcept
-    {
-        if (state == 0)
-            state = zeroReplacement;
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    }
-
-    void seed (std::uint32_t value) noexcept { state = value; }
-
-private:
-    std::uint32_t state;
 };
 
 // Plays every sample of a pack once per round in random order, never the same sample twice in a

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EngineClock.h"
+#include "core/EngineClock.h"
 
 #include <juce_core/juce_core.h>
 

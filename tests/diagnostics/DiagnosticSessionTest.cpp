@@ -2,6 +2,8 @@
 #include "support/Eventually.h"
 #include "support/ProcessorHarness.h"
 
+#include "support/ProcessorAccess.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -20,9 +22,7 @@ struct SessionRig
         const int samples = static_cast<int> (seconds * 800.0 + 0.5);
         for (int i = 0; i < samples; ++i)
         {
-            const auto& recorder = harness.processor.getSession().recorder();
-            while (recorder.isAccepting() && recorder.backlog() > SessionRecorder::ringSize / 2)
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            harness.waitForSessionWriter();
             harness.feed (desk, 1);
         }
     }
@@ -51,14 +51,13 @@ TEST (DiagnosticSession, TheScriptRunsItsWindowsAndFinishesWithACompleteFile)
     SessionRig rig;
     rig.feed (0.01);
     ASSERT_TRUE (rig.processor.startScriptedSession (rig.target));
-    EXPECT_EQ (rig.processor.getSession().status(), SessionStatus::leadIn);
+    EXPECT_EQ (rig.processor.readStatus().sessionStatus, SessionStatus::leadIn);
 
     rig.feed (38.0);
-    const auto& session = rig.processor.getSession();
-    EXPECT_FALSE (session.isRunning());
-    EXPECT_TRUE (session.isFinishing());
-    rig.processor.timerCallback();
-    EXPECT_EQ (session.status(), SessionStatus::finished);
+    EXPECT_FALSE (rig.processor.readStatus().sessionRunning);
+    EXPECT_TRUE (rig.processor.readStatus().sessionFinishing);
+    rig.processor.superviseTick();
+    EXPECT_EQ (rig.processor.readStatus().sessionStatus, SessionStatus::finished);
 
     const auto lines = rig.lines();
     ASSERT_TRUE (lines[lines.size() - 1].startsWith ("# END,rows,")) << lines[lines.size() - 1];
@@ -88,13 +87,12 @@ TEST (DiagnosticSession, StoppingTheScriptInItsSecondWindowKeepsAnIncompleteFoot
     rig.feed (0.01);
     ASSERT_TRUE (rig.processor.startScriptedSession (rig.target));
     rig.feed (2 + 3 + 5.15 + 2 + 3 + 1.0); // one second into step 5
-    EXPECT_EQ (rig.processor.getSession().status(), SessionStatus::measuring);
-    EXPECT_EQ (rig.processor.getSession().cue(), 1);
+    EXPECT_EQ (rig.processor.readStatus().sessionStatus, SessionStatus::measuring);
+    EXPECT_EQ (rig.processor.readStatus().sessionCue, 1);
 
     rig.processor.stopSession();
-    const auto& session = rig.processor.getSession();
-    EXPECT_EQ (session.status(), SessionStatus::stoppedByUser);
-    EXPECT_EQ (session.cue(), -1);
+    EXPECT_EQ (rig.processor.readStatus().sessionStatus, SessionStatus::stoppedByUser);
+    EXPECT_EQ (rig.processor.readStatus().sessionCue, -1);
     const auto footer = juce::StringArray::fromTokens (rig.lines()[rig.lines().size() - 1], ",", "");
     EXPECT_EQ (footer[0], "# END");
     EXPECT_EQ (footer[6], "0"); // completed
@@ -120,14 +118,14 @@ TEST (DiagnosticSession, AFreeRunKeepsPowerOffUnlessItsScenarioIsArmed)
         SessionRig rig;
         ASSERT_TRUE (rig.harness.powerOn (rig.desk));
         ASSERT_TRUE (rig.processor.startFreeRunSession (rig.target, c.scenario));
-        EXPECT_EQ (rig.processor.state().powerOn.load(), c.powerAllowed);
+        EXPECT_EQ (rig.processor.readStatus().powerOn, c.powerAllowed);
         EXPECT_EQ (rig.processor.setPower (true), c.powerAllowed);
         rig.feed (0.5);
-        EXPECT_EQ (rig.processor.getSession().status(), SessionStatus::freeRun);
-        EXPECT_NEAR (rig.processor.getSession().cueSeconds(), 0.5 * 800.0 / 802.5, 0.01);
+        EXPECT_EQ (rig.processor.readStatus().sessionStatus, SessionStatus::freeRun);
+        EXPECT_NEAR (rig.processor.readStatus().sessionCueSeconds, 0.5 * 800.0 / 802.5, 0.01);
 
         rig.processor.stopSession();
-        EXPECT_EQ (rig.processor.getSession().status(), SessionStatus::finished);
+        EXPECT_EQ (rig.processor.readStatus().sessionStatus, SessionStatus::finished);
         const auto lines = rig.lines();
         EXPECT_TRUE (lines.contains (c.playbackLine));
         EXPECT_TRUE (lines.contains (juce::String ("# scenario,") + c.scenario));
@@ -150,7 +148,7 @@ TEST (DiagnosticSession, ASessionCannotStartWhileTheSensorOrACalibrationIsBusy)
         bopwell::testing::ScratchFolder scratch;
         ManualEngineClock clock;
         SensorMidiProcessor processor (clock); // its sensor has no device to open
-        ASSERT_TRUE (test::eventually ([&] { return processor.getSensorReader().hasFailed(); }));
+        ASSERT_TRUE (test::eventually ([&] { return processor.readStatus().sensorFailed; }));
         EXPECT_FALSE (processor.startFreeRunSession (scratch.file ("session.csv"), "typing"));
         EXPECT_FALSE (scratch.file ("session.csv").exists());
     }
@@ -169,36 +167,36 @@ TEST (DiagnosticSession, ARunningSessionRefusesChangesToWhatItMeasures)
     auto& p = rig.processor;
     rig.feed (0.01);
     const auto curve = p.getCurve();
-    const auto k = p.state().thresholdK.load();
+    const auto k = p.readStatus().thresholdK;
     ASSERT_TRUE (p.startScriptedSession (rig.target));
 
     p.setSensitivityPercent (0.0);
     p.setChoke (false);
     p.setCurve ({ { { 0.0, 0.0 }, { 1.0, 0.5 } }, { 0.5 } });
-    EXPECT_EQ (p.state().thresholdK.load(), k);
-    EXPECT_TRUE (p.state().choke.load());
+    EXPECT_EQ (p.readStatus().thresholdK, k);
+    EXPECT_TRUE (p.readStatus().choke);
     EXPECT_EQ (p.getCurve(), curve);
 
     EXPECT_EQ (p.beginCalibration(), "Calibration cannot start right now. Please try again.");
     EXPECT_FALSE (p.applyFactoryProfile (false));
     EXPECT_FALSE (p.chooseBuiltInPack (4));
-    EXPECT_EQ (p.getBuiltInPack(), 0);
+    EXPECT_EQ (p.readTexts().builtInPack, 0);
     EXPECT_FALSE (p.setPower (true));
 
     ASSERT_TRUE (p.startCustomPackLoad ("/any/folder"));
-    ASSERT_TRUE (test::eventually ([&] { return ! p.isPackLoadBusy(); }));
-    EXPECT_EQ (p.getPackLoadStatus().code, packLoadBlockedBySession);
-    EXPECT_EQ (p.getPackLoadStatus().message, "Sample changes are blocked while recording.");
+    ASSERT_TRUE (test::eventually ([&] { return ! p.readStatus().packLoadBusy; }));
+    EXPECT_EQ (p.readTexts().packResult.code, packLoadBlockedBySession);
+    EXPECT_EQ (p.readTexts().packResult.message, "Sample changes are blocked while recording.");
 
     juce::MemoryBlock saved;
     p.getStateInformation (saved);
     p.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
-    EXPECT_EQ (p.getRestoreMessage(), "State restore is blocked while recording a session");
+    EXPECT_EQ (p.readTexts().restoreMessage, "State restore is blocked while recording a session");
 
-    const auto sensorStarts = p.state().sensorWatchStartNs.load();
+    const auto sensorStarts = SensorMidiProcessorTestAccess::state (p).sensorWatchStartNs.load();
     rig.harness.clock.advanceNs (1'000'000);
     p.retrySensor();
-    EXPECT_EQ (p.state().sensorWatchStartNs.load(), sensorStarts);
+    EXPECT_EQ (SensorMidiProcessorTestAccess::state (p).sensorWatchStartNs.load(), sensorStarts);
 }
 
 TEST (DiagnosticSession, ARestoreWaitingWhenASessionStartsIsCancelled)
@@ -209,11 +207,11 @@ TEST (DiagnosticSession, ARestoreWaitingWhenASessionStartsIsCancelled)
     juce::MemoryBlock saved;
     p.getStateInformation (saved);
     p.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
-    ASSERT_EQ (p.getRestoreMessage(), "");
+    ASSERT_EQ (p.readTexts().restoreMessage, "");
 
     ASSERT_TRUE (p.startFreeRunSession (rig.target, "quiet"));
-    p.handleAsyncUpdate();
-    EXPECT_EQ (p.getRestoreMessage(), "State restore was cancelled because a session started");
+    p.applyPendingRestore();
+    EXPECT_EQ (p.readTexts().restoreMessage, "State restore was cancelled because a session started");
 }
 
 TEST (DiagnosticSession, ALostSensorEndsTheSessionAsFailedWithAnIncompleteFooter)
@@ -223,11 +221,11 @@ TEST (DiagnosticSession, ALostSensorEndsTheSessionAsFailedWithAnIncompleteFooter
     rig.feed (0.01);
     ASSERT_TRUE (p.startFreeRunSession (rig.target, "typing"));
     rig.feed (0.1);
-    p.getSensorReader().stop();
-    p.timerCallback();
+    SensorMidiProcessorTestAccess::sensorReader (p).stop();
+    p.superviseTick();
 
-    EXPECT_FALSE (p.getSession().isRunning());
-    EXPECT_EQ (p.getSession().status(), SessionStatus::failed);
+    EXPECT_FALSE (p.readStatus().sessionRunning);
+    EXPECT_EQ (p.readStatus().sessionStatus, SessionStatus::failed);
     const auto lines = rig.lines();
     EXPECT_TRUE (lines[lines.size() - 1].startsWith ("# END,rows,80,dropped,0,completed,0,lastPhase,-1,"));
 }

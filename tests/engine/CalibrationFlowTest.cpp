@@ -43,8 +43,8 @@ struct CalibrationRig
     void untilSensorReady()
     {
         ASSERT_TRUE (runFor (2.5));
-        processor.timerCallback();
-        ASSERT_TRUE (processor.state().sensorOk.load());
+        processor.superviseTick();
+        ASSERT_TRUE (processor.readStatus().sensorOk);
     }
 
     ManualEngineClock clock;
@@ -61,17 +61,17 @@ TEST (CalibrationFlow, BeginRefusesUntilTheSensorDelivers)
     {
         ManualEngineClock clock;
         SensorMidiProcessor detached (clock);
-        ASSERT_TRUE (test::eventually ([&] { return detached.getSensorReader().hasFailed(); }));
+        ASSERT_TRUE (test::eventually ([&] { return detached.readStatus().sensorFailed; }));
         EXPECT_EQ (detached.beginCalibration(), "Motion sensor could not open. Press Retry sensor.");
     }
 
     CalibrationRig rig;
     EXPECT_EQ (rig.processor.beginCalibration(), "Motion sensor is starting. Wait a moment, then try again.");
     ASSERT_TRUE (rig.runFor (1.45)); // streaming, but no rate measured yet
-    ASSERT_TRUE (rig.processor.getSensorReader().isRunning());
+    ASSERT_TRUE (rig.processor.readStatus().sensorRunning);
     EXPECT_EQ (rig.processor.beginCalibration(),
                "Motion sensor is not sending data. Allow Bopwell in macOS Privacy & Security, then press Retry sensor.");
-    EXPECT_FALSE (rig.processor.getCalibration().isRequestedOrRunning());
+    EXPECT_FALSE (rig.processor.readStatus().calibrationRequestedOrRunning);
 }
 
 TEST (CalibrationFlow, ASensorLostDuringTheQuietCheckEndsWithCode9)
@@ -82,17 +82,17 @@ TEST (CalibrationFlow, ASensorLostDuringTheQuietCheckEndsWithCode9)
     EXPECT_FALSE (rig.processor.setPower (true)); // Power stays off while calibrating
     EXPECT_FALSE (rig.processor.applyFactoryProfile (true));
     ASSERT_TRUE (rig.runFor (1.5));
-    ASSERT_EQ (rig.processor.getCalibration().phase(), CalibrationPhase::quietCheck);
+    ASSERT_EQ (rig.processor.readStatus().calibrationPhase, CalibrationPhase::quietCheck);
 
     rig.timeline.release();
-    rig.processor.getSensorReader().stop();
-    rig.processor.timerCallback();
+    SensorMidiProcessorTestAccess::sensorReader (rig.processor).stop();
+    rig.processor.superviseTick();
 
-    EXPECT_EQ (rig.processor.getCalibration().phase(), CalibrationPhase::failed);
+    EXPECT_EQ (rig.processor.readStatus().calibrationPhase, CalibrationPhase::failed);
     EXPECT_EQ (rig.processor.getCalibrationResult().calibrationResultCode, 9);
     EXPECT_EQ (rig.processor.getCalibrationResult().detail, "Sensor stopped during calibration");
-    EXPECT_TRUE (rig.processor.isCalibrationFailureShown());
-    EXPECT_TRUE (rig.processor.state().profileIsFactory.load()); // the old profile stays
+    EXPECT_TRUE (rig.processor.readStatus().calibrationFailureShown);
+    EXPECT_TRUE (rig.processor.readStatus().profileIsFactory); // the old profile stays
 }
 
 TEST (CalibrationFlow, CalibratingThroughTheLivePathLearnsTheSurface)
@@ -107,17 +107,17 @@ TEST (CalibrationFlow, CalibratingThroughTheLivePathLearnsTheSurface)
     const double end = rig.hub.performCalibration (start);
     ASSERT_EQ (rig.processor.beginCalibration(), "");
     ASSERT_TRUE (rig.runFor (end - start));
-    ASSERT_EQ (rig.processor.getCalibration().phase(), CalibrationPhase::captured) << rig.processor.getCalibration().tapCount() << " taps";
-    EXPECT_EQ (rig.processor.getCalibration().tapCount(), 15);
+    ASSERT_EQ (rig.processor.readStatus().calibrationPhase, CalibrationPhase::captured) << rig.processor.readStatus().calibrationTapCount << " taps";
+    EXPECT_EQ (rig.processor.readStatus().calibrationTapCount, 15);
 
     rig.processor.runPendingCalibrationAnalysis();
     const auto& result = rig.processor.getCalibrationResult();
     ASSERT_TRUE (result.succeeded) << result.detail;
     EXPECT_GE (result.removal, 0.8);
-    EXPECT_EQ (rig.processor.getCalibration().phase(), CalibrationPhase::accepted);
-    EXPECT_FALSE (rig.processor.state().profileIsFactory.load());
-    EXPECT_EQ (rig.processor.state().calibrationRevision.load(), 1);
-    EXPECT_TRUE (rig.processor.state().powerOn.load());
+    EXPECT_EQ (rig.processor.readStatus().calibrationPhase, CalibrationPhase::accepted);
+    EXPECT_FALSE (rig.processor.readStatus().profileIsFactory);
+    EXPECT_EQ (rig.processor.readStatus().calibrationRevision, 1);
+    EXPECT_TRUE (rig.processor.readStatus().powerOn);
 
     // Now taps on the same desk, light to firm: each is heard once, and the ringing never re-fires.
     const int before = fired.count.load();

@@ -1,6 +1,8 @@
 #include "support/AllocationCounter.h"
 #include "support/ProcessorHarness.h"
 
+#include "support/ProcessorAccess.h"
+
 #include <gtest/gtest.h>
 
 using namespace bopwell;
@@ -43,7 +45,7 @@ TEST (HitPublication, EachTapFiresOnceWithItsOnsetAndDisplayLevel)
         EXPECT_DOUBLE_EQ (h.fired[i].input, h.fired[i].strength / 0.08);
         EXPECT_NEAR (h.fired[i].level, h.fired[i].input, 1e-6); // identity curve
     }
-    const auto& s = h.processor.state();
+    const auto& s = SensorMidiProcessorTestAccess::state (h.processor);
     EXPECT_EQ (s.lastHitStrength.load(), h.fired.back().strength);
     EXPECT_EQ (s.lastHitInput.load(), h.fired.back().input);
     EXPECT_EQ (s.lastHitLevel.load(), h.fired.back().level);
@@ -56,12 +58,12 @@ TEST (HitPublication, PowerOffUpdatesTheLastHitButQueuesNothing)
     h.feed (desk, samplesFor (1.0));
 
     ASSERT_EQ (h.fired.size(), 1u);
-    const auto& s = h.processor.state();
+    const auto& s = SensorMidiProcessorTestAccess::state (h.processor);
     EXPECT_EQ (s.lastHitInput.load(), 1.0); // a strong tap saturates the curve's input
     EXPECT_EQ (s.lastHitLevel.load(), 1.0);
     EXPECT_EQ (s.hitsAccepted.load(), 0);
     EXPECT_EQ (s.lastHitOnsetNs.load(), 0u);
-    EXPECT_EQ (h.processor.pendingHits().size(), 0u);
+    EXPECT_EQ (SensorMidiProcessorTestAccess::pendingHits (h.processor).size(), 0u);
 }
 
 TEST (HitPublication, PowerOnQueuesHitsWithTheCurrentGeneration)
@@ -71,10 +73,10 @@ TEST (HitPublication, PowerOnQueuesHitsWithTheCurrentGeneration)
     ASSERT_TRUE (h.powerOn (desk));
     h.feed (desk, samplesFor (1.5));
 
-    const auto& s = h.processor.state();
+    const auto& s = SensorMidiProcessorTestAccess::state (h.processor);
     EXPECT_EQ (s.hitsAccepted.load(), 2);
     EXPECT_EQ (s.lastHitOnsetNs.load(), h.fired.back().onsetNs);
-    EXPECT_EQ (h.processor.pendingHits().size(), 2u);
+    EXPECT_EQ (SensorMidiProcessorTestAccess::pendingHits (h.processor).size(), 2u);
 }
 
 TEST (HitPublication, CooldownDropsCloseHitsSilently)
@@ -86,7 +88,7 @@ TEST (HitPublication, CooldownDropsCloseHitsSilently)
     h.feed (desk, samplesFor (1.0));
 
     ASSERT_EQ (h.fired.size(), 3u);
-    const auto& s = h.processor.state();
+    const auto& s = SensorMidiProcessorTestAccess::state (h.processor);
     EXPECT_EQ (s.hitsAccepted.load(), 2);
     EXPECT_EQ (s.hitsDropped.load(), 0);
     EXPECT_EQ (s.lastHitOnsetNs.load(), h.fired[2].onsetNs);
@@ -103,7 +105,7 @@ TEST (HitPublication, AHitWhoseOnsetIsBeforeTheLastOneIsAccepted)
 
     ASSERT_EQ (h.fired.size(), 2u);
     EXPECT_LT (h.fired[1].onsetNs, h.fired[0].onsetNs);
-    EXPECT_EQ (h.processor.state().hitsAccepted.load(), 2);
+    EXPECT_EQ (h.processor.readStatus().hitsAccepted, 2);
 }
 
 TEST (HitPublication, TheSixtyFifthWaitingHitIsDropped)
@@ -116,7 +118,7 @@ TEST (HitPublication, TheSixtyFifthWaitingHitIsDropped)
     ASSERT_TRUE (h.powerOn (desk));
     h.feed (desk, samplesFor (0.5 + 0.2 * 65));
 
-    const auto& s = h.processor.state();
+    const auto& s = SensorMidiProcessorTestAccess::state (h.processor);
     EXPECT_EQ (h.fired.size(), 65u);
     EXPECT_EQ (s.hitsAccepted.load(), 64);
     EXPECT_EQ (s.hitsDropped.load(), 1);
@@ -157,7 +159,7 @@ TEST (HitPublication, AReportedRateMoreThanTwoPercentAwayReshapesTheDetector)
         ProcessorHarness h (c.reported);
         auto desk = deskWithTaps ({ 0.5 });
         h.feed (desk, samplesFor (1.0));
-        EXPECT_EQ (h.processor.state().appliedRateHz.load(), c.applied) << c.reported;
+        EXPECT_EQ (h.processor.readStatus().appliedRateHz, c.applied) << c.reported;
         ASSERT_EQ (h.fired.size(), 1u) << c.reported;
         const auto firedAtNs = ManualEngineClock().nowNs() + h.periodNs * static_cast<std::uint64_t> (0.5 * deskRate + c.peakWindow + 1);
         EXPECT_EQ (h.fired[0].onsetNs, firedAtNs - static_cast<std::uint64_t> (c.peakWindow * 1e9 / c.applied)) << c.reported;
@@ -171,7 +173,7 @@ TEST (HitPublication, SensorOkFollowsTheReportedRate)
         ProcessorHarness h (rate);
         DeskModel desk;
         h.feed (desk, 1);
-        EXPECT_EQ (h.processor.state().sensorOk.load(), rate >= 50.0) << rate;
+        EXPECT_EQ (h.processor.readStatus().sensorOk, rate >= 50.0) << rate;
         EXPECT_EQ (h.processor.setPower (true), rate >= 50.0) << rate;
     }
 }
@@ -181,7 +183,7 @@ TEST (HitPublication, QuietDeskTracksItsBackgroundWellUnderTheThreshold)
     ProcessorHarness h;
     DeskModel desk;
     h.feed (desk, samplesFor (3.0));
-    const auto& s = h.processor.state();
+    const auto& s = SensorMidiProcessorTestAccess::state (h.processor);
     EXPECT_TRUE (h.fired.empty());
     EXPECT_GT (s.liveBackground.load(), 0.0);
     EXPECT_LT (s.liveBackground.load(), s.detectionThreshold.load() / 4);
@@ -206,5 +208,5 @@ TEST (HitPublication, HandlingASampleAllocatesNothing)
     for (const auto& sample : samples)
         h.feed (sample, h.periodNs);
     EXPECT_EQ (counter.allocations(), 0u);
-    EXPECT_EQ (h.processor.state().hitsAccepted.load(), 8);
+    EXPECT_EQ (h.processor.readStatus().hitsAccepted, 8);
 }

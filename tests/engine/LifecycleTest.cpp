@@ -66,48 +66,48 @@ TEST (Lifecycle, TheSensorStartsWithTheProcessorAndAPendingPowerOnCompletes)
     LiveRig rig;
     auto& p = rig.processor;
     p.prepareToPlay (48000.0, 512);
-    ASSERT_TRUE (test::eventually ([&] { return p.getSensorReader().getSampleRateHz() > 50.0 && p.state().lastSampleNs.load() != 0; }));
+    ASSERT_TRUE (test::eventually ([&] { return p.readStatus().sensorRateHz > 50.0 && p.readStatus().lastSampleNs != 0; }));
 
-    if (! p.state().powerOn.load())
+    if (! p.readStatus().powerOn)
     {
-        EXPECT_TRUE (p.state().powerOnPending.load());
-        p.timerCallback();
+        EXPECT_TRUE (p.readStatus().powerOnPending);
+        p.superviseTick();
     }
-    EXPECT_TRUE (p.state().powerOn.load());
-    EXPECT_TRUE (p.state().sensorOk.load());
-    EXPECT_FALSE (p.state().sensorStalled.load());
+    EXPECT_TRUE (p.readStatus().powerOn);
+    EXPECT_TRUE (p.readStatus().sensorOk);
+    EXPECT_FALSE (p.readStatus().sensorStalled);
 }
 
 TEST (Lifecycle, AFailedSensorTurnsPowerOffAndCancelsAPendingPowerOn)
 {
     ManualEngineClock clock;
     SensorMidiProcessor p (clock); // no sensor hub: the start fails
-    ASSERT_TRUE (test::eventually ([&] { return p.getSensorReader().hasFailed(); }));
+    ASSERT_TRUE (test::eventually ([&] { return p.readStatus().sensorFailed; }));
 
     EXPECT_TRUE (p.restoreFactoryCalibration());
-    EXPECT_FALSE (p.state().powerOnPending.load()); // nothing to wait for
-    EXPECT_FALSE (p.state().powerOn.load());
-    EXPECT_EQ (p.state().stateRevision.load(), 1);
+    EXPECT_FALSE (p.readStatus().powerOnPending); // nothing to wait for
+    EXPECT_FALSE (p.readStatus().powerOn);
+    EXPECT_EQ (p.readStatus().stateRevision, 1);
 
     SensorMidiProcessorTestAccess::state (p).powerOnPending.store (true);
-    p.timerCallback();
-    EXPECT_FALSE (p.state().powerOnPending.load());
-    EXPECT_FALSE (p.state().sensorOk.load());
+    p.superviseTick();
+    EXPECT_FALSE (p.readStatus().powerOnPending);
+    EXPECT_FALSE (p.readStatus().sensorOk);
 }
 
 TEST (Lifecycle, RetrySensorRestartsTheStreamWithPowerOff)
 {
     LiveRig rig;
     auto& p = rig.processor;
-    ASSERT_TRUE (test::eventually ([&] { return p.state().lastSampleNs.load() != 0; }));
-    p.getSensorReader().replayAt (800.0);
+    ASSERT_TRUE (test::eventually ([&] { return p.readStatus().lastSampleNs != 0; }));
+    p.replaySensorAt (800.0);
     p.handleSensorSample ({ 0.0, 0.0, -1.0 });
     ASSERT_TRUE (p.setPower (true));
 
     p.retrySensor();
-    EXPECT_FALSE (p.state().powerOn.load());
-    EXPECT_GE (p.state().sensorWatchStartNs.load(), rig.clock.nowNs() - second);
-    ASSERT_TRUE (test::eventually ([&] { return p.state().lastSampleNs.load() != 0 && p.getSensorReader().isRunning(); }));
+    EXPECT_FALSE (p.readStatus().powerOn);
+    EXPECT_GE (SensorMidiProcessorTestAccess::state (p).sensorWatchStartNs.load(), rig.clock.nowNs() - second);
+    ASSERT_TRUE (test::eventually ([&] { return p.readStatus().lastSampleNs != 0 && p.readStatus().sensorRunning; }));
     EXPECT_EQ (rig.hub.openManagers(), 1);
 }
 
@@ -117,48 +117,48 @@ TEST (Lifecycle, SetPowerRefusesUntilTheSensorIsReadyOrWhileTheGuardTrips)
     SensorMidiProcessor p (clock);
     EXPECT_FALSE (p.setPower (true)); // no sample yet
 
-    p.getSensorReader().replayAt (802.5);
+    p.replaySensorAt (802.5);
     p.handleSensorSample ({ 0.0, 0.0, -1.0 });
     auto& state = SensorMidiProcessorTestAccess::state (p);
     state.guardSequence.store (1); // the guard is in the middle of a trip
     EXPECT_FALSE (p.setPower (true));
-    EXPECT_FALSE (p.state().powerOn.load());
+    EXPECT_FALSE (p.readStatus().powerOn);
 
     state.guardSequence.store (2);
     state.guardTripped.store (true);
     EXPECT_TRUE (p.setPower (true));
-    EXPECT_FALSE (p.state().guardTripped.load());
-    EXPECT_EQ (p.state().powerSerial.load(), 1);
+    EXPECT_FALSE (p.readStatus().guardTripped);
+    EXPECT_EQ (SensorMidiProcessorTestAccess::state (p).powerSerial.load(), 1);
     EXPECT_TRUE (p.setPower (true)); // already on
-    EXPECT_EQ (p.state().powerSerial.load(), 1);
+    EXPECT_EQ (SensorMidiProcessorTestAccess::state (p).powerSerial.load(), 1);
 }
 
 TEST (Lifecycle, ASecondPrepareToPlayTurnsPowerOffForGood)
 {
     ManualEngineClock clock;
     SensorMidiProcessor p (clock);
-    p.getSensorReader().replayAt (802.5);
+    p.replaySensorAt (802.5);
     p.handleSensorSample ({ 0.0, 0.0, -1.0 });
 
     p.prepareToPlay (48000.0, 512);
-    EXPECT_TRUE (p.state().powerOn.load());
+    EXPECT_TRUE (p.readStatus().powerOn);
     p.prepareToPlay (44100.0, 256);
-    EXPECT_FALSE (p.state().powerOn.load());
-    EXPECT_FALSE (p.state().powerOnPending.load());
+    EXPECT_FALSE (p.readStatus().powerOn);
+    EXPECT_FALSE (p.readStatus().powerOnPending);
 }
 
 TEST (Lifecycle, PowerOffAndSilenceFlushesAndFades)
 {
     ManualEngineClock clock;
     SensorMidiProcessor p (clock);
-    p.getSensorReader().replayAt (802.5);
+    p.replaySensorAt (802.5);
     p.handleSensorSample ({ 0.0, 0.0, -1.0 });
     ASSERT_TRUE (p.setPower (true));
 
     p.powerOffAndSilence();
-    EXPECT_FALSE (p.state().powerOn.load());
-    EXPECT_TRUE (p.state().flushHitsRequest.load());
-    EXPECT_TRUE (p.state().stopAllRequest.load());
+    EXPECT_FALSE (p.readStatus().powerOn);
+    EXPECT_TRUE (SensorMidiProcessorTestAccess::state (p).flushHitsRequest.load());
+    EXPECT_TRUE (SensorMidiProcessorTestAccess::state (p).stopAllRequest.load());
 }
 
 TEST (Lifecycle, ApplyingACalibrationInstallsItOnlyWhenItIsUsable)
@@ -196,18 +196,18 @@ TEST (Lifecycle, ApplyingACalibrationInstallsItOnlyWhenItIsUsable)
         auto result = accepted();
         c.change (result);
         SensorMidiProcessorTestAccess::finishCalibration (p, result);
-        const auto generation = p.state().modelGeneration.load();
+        const auto generation = SensorMidiProcessorTestAccess::state (p).modelGeneration.load();
 
         p.applyCalibrationResult();
-        EXPECT_EQ (p.state().thresholdK.load(), c.thresholdK) << c.what;
-        EXPECT_EQ (p.state().profileIsFactory.load(), ! c.applied) << c.what;
-        EXPECT_EQ (p.state().modelGeneration.load(), generation + (c.applied ? 1 : 0)) << c.what;
-        EXPECT_EQ (p.state().calibrationRevision.load(), c.applied ? 1 : 0) << c.what;
+        EXPECT_EQ (p.readStatus().thresholdK, c.thresholdK) << c.what;
+        EXPECT_EQ (p.readStatus().profileIsFactory, ! c.applied) << c.what;
+        EXPECT_EQ (SensorMidiProcessorTestAccess::state (p).modelGeneration.load(), generation + (c.applied ? 1 : 0)) << c.what;
+        EXPECT_EQ (p.readStatus().calibrationRevision, c.applied ? 1 : 0) << c.what;
         if (c.applied)
         {
-            EXPECT_EQ (p.state().calBackground.load(), 0.0004) << c.what;
-            EXPECT_DOUBLE_EQ (p.state().detectionThreshold.load(), c.thresholdK * 0.0004) << c.what;
-            EXPECT_FALSE (SensorMidiProcessorTestAccess::calibrationResultReady (p)) << c.what;
+            EXPECT_EQ (p.readStatus().calBackground, 0.0004) << c.what;
+            EXPECT_DOUBLE_EQ (p.readStatus().detectionThreshold, c.thresholdK * 0.0004) << c.what;
+            EXPECT_FALSE (p.readStatus().calibrationResultReady) << c.what;
         }
     }
 }
@@ -223,7 +223,7 @@ TEST (Lifecycle, TheFactoryProfileDiscardsAWaitingCalibration)
     SensorMidiProcessorTestAccess::finishCalibration (p, result);
 
     EXPECT_TRUE (p.restoreFactoryCalibration());
-    EXPECT_FALSE (SensorMidiProcessorTestAccess::calibrationResultReady (p));
+    EXPECT_FALSE (p.readStatus().calibrationResultReady);
     p.applyCalibrationResult();
-    EXPECT_TRUE (p.state().profileIsFactory.load());
+    EXPECT_TRUE (p.readStatus().profileIsFactory);
 }

@@ -13,7 +13,6 @@
 
 using namespace bopwell;
 using cli::StreamRender;
-using cli::StreamReplay;
 
 namespace
 {
@@ -51,22 +50,21 @@ struct PlaybackRig
             stream.samples.push_back (desk.nextSample());
             stream.arrivalMs.push_back (i * 1000.0 / deskRate);
         }
-        processor.getSensorReader().replayAt (HitDetector::nominalRateHz);
         processor.seedRandom (7);
     }
 
     juce::AudioBuffer<float> render()
     {
-        replay.feed (0, processor);
+        replay.feed (0);
         processor.setPlayConfigDetails (0, 2, 48000.0, 512);
         processor.prepareToPlay (48000.0, 512);
-        return StreamRender (replay, processor, clock, {}).renderAll (1);
+        return StreamRender (replay, {}).renderAll (1);
     }
 
     SampleStream stream;
-    ManualEngineClock clock { StreamReplay::originNs };
-    SensorMidiProcessor processor { clock };
-    StreamReplay replay { stream, HitDetector::nominalRateHz, clock };
+    ReplayRig replay { stream, HitDetector::nominalRateHz };
+    SensorMidiProcessor& processor = replay.processor;
+    ManualEngineClock& clock = replay.clock;
 };
 
 std::vector<int> onsetFrames (const juce::AudioBuffer<float>& audio)
@@ -112,26 +110,26 @@ TEST (BuiltInPacks, ConstructionInstallsChocolateAndEveryPackLoads)
 {
     ManualEngineClock clock;
     SensorMidiProcessor processor (clock);
-    EXPECT_EQ (processor.getPackLabel(), "Chocolate");
-    EXPECT_EQ (processor.getBuiltInPack(), 0);
-    EXPECT_EQ (processor.getSampleCount(), 13);
+    EXPECT_EQ (processor.readTexts().packLabel, "Chocolate");
+    EXPECT_EQ (processor.readTexts().builtInPack, 0);
+    EXPECT_EQ (processor.readTexts().sampleCount, 13);
 
     for (int i = 0; i < samplepack::builtInPackCount; ++i)
     {
         const auto& info = samplepack::builtInPackTable[static_cast<size_t> (i)];
-        const auto generation = processor.state().playbackGeneration.load();
+        const auto generation = processor.readStatus().playbackGeneration;
         ASSERT_TRUE (processor.loadBuiltInPack (i)) << info.id;
-        EXPECT_EQ (processor.getSampleCount(), info.sampleCount);
-        EXPECT_EQ (processor.getPackLabel(), info.displayName); // Whiplash: the label wins over "Whiplash 1"
-        EXPECT_EQ (processor.getPanSpread(), i == 4 ? 0.2f : 0.0f);
-        EXPECT_EQ (processor.state().playbackGeneration.load(), generation + 1);
+        EXPECT_EQ (processor.readTexts().sampleCount, info.sampleCount);
+        EXPECT_EQ (processor.readTexts().packLabel, info.displayName); // Whiplash: the label wins over "Whiplash 1"
+        EXPECT_EQ (processor.readTexts().panSpread, i == 4 ? 0.2f : 0.0f);
+        EXPECT_EQ (processor.readStatus().playbackGeneration, generation + 1);
     }
 
     for (int index : { 9, -1 })
     {
         EXPECT_FALSE (processor.loadBuiltInPack (index));
-        EXPECT_EQ (processor.getPackLabel(), "Man");
-        EXPECT_EQ (processor.getBuiltInPack(), 8);
+        EXPECT_EQ (processor.readTexts().packLabel, "Man");
+        EXPECT_EQ (processor.readTexts().builtInPack, 8);
     }
 }
 
@@ -143,20 +141,20 @@ TEST (BuiltInPacks, CustomPackLabelsAndClearing)
 
     auto one = packOf ({ clip ("kick.wav", 100, 0.5f) });
     processor.installPack (one, {}, -1);
-    EXPECT_EQ (processor.getPackLabel(), "kick.wav");
-    EXPECT_EQ (processor.getPanSpread(), 0.0f);
+    EXPECT_EQ (processor.readTexts().packLabel, "kick.wav");
+    EXPECT_EQ (processor.readTexts().panSpread, 0.0f);
     EXPECT_EQ (one.samples.size(), 15u); // the caller is left holding the previous pack
 
     auto three = packOf ({ clip ("a", 10, 0.1f), clip ("b", 10, 0.1f), clip ("c", 10, 0.1f) });
     three.sourcePaths.add ("/packs/three");
     processor.installPack (three, {}, -1);
-    EXPECT_EQ (processor.getPackLabel(), "3 samples (shuffle)");
+    EXPECT_EQ (processor.readTexts().packLabel, "3 samples (shuffle)");
     EXPECT_EQ (processor.getSamplePaths(), juce::StringArray ("/packs/three"));
 
     processor.clearPack ("Missing/unreadable pack", juce::StringArray ("/gone"));
-    EXPECT_EQ (processor.getSampleCount(), 0);
-    EXPECT_EQ (processor.getPackLabel(), "Missing/unreadable pack");
-    EXPECT_EQ (processor.getBuiltInPack(), -1);
+    EXPECT_EQ (processor.readTexts().sampleCount, 0);
+    EXPECT_EQ (processor.readTexts().packLabel, "Missing/unreadable pack");
+    EXPECT_EQ (processor.readTexts().builtInPack, -1);
     EXPECT_EQ (processor.getSamplePaths(), juce::StringArray ("/gone"));
 }
 
@@ -184,19 +182,19 @@ TEST (Playback, TenTapsRenderTenOnsetsAtTheirTimes)
         else
             EXPECT_EQ (onsets[i], blockEnd) << i;
     }
-    EXPECT_EQ (rig.processor.state().voicesStarted.load(), 10);
+    EXPECT_EQ (rig.processor.readStatus().voicesStarted, 10);
 }
 
 TEST (Playback, PowerOffConsumesHitsSilently)
 {
     PlaybackRig rig (evenly (3, 0.3, 0.3), 1.2);
-    rig.replay.feed (0, rig.processor);
+    rig.replay.feed (0);
     rig.processor.prepareToPlay (48000.0, 512);
     rig.processor.setPower (false);
-    const auto audio = StreamRender (rig.replay, rig.processor, rig.clock, {}).renderAll (1);
+    const auto audio = StreamRender (rig.replay, {}).renderAll (1);
     EXPECT_EQ (audio.getMagnitude (0, audio.getNumSamples()), 0.0f);
-    EXPECT_EQ (rig.processor.state().voicesStarted.load(), 0);
-    EXPECT_EQ (rig.processor.pendingHits().size(), 0u);
+    EXPECT_EQ (rig.processor.readStatus().voicesStarted, 0);
+    EXPECT_EQ (SensorMidiProcessorTestAccess::pendingHits (rig.processor).size(), 0u);
 }
 
 TEST (Playback, TheGuardTripsOnSixtyAudibleOnsetsWithinTwoSeconds)
@@ -223,7 +221,7 @@ TEST (Playback, TheGuardTripsOnSixtyAudibleOnsetsWithinTwoSeconds)
         rig.processor.setCooldownMs (0);
         rig.processor.setVolumePercent (c.volume * 100);
         rig.render();
-        const auto& s = rig.processor.state();
+        const auto& s = SensorMidiProcessorTestAccess::state (rig.processor);
         EXPECT_EQ (s.voicesStarted.load(), c.trips ? 60 : c.taps) << c.what;
         EXPECT_EQ (s.guardTripped.load(), c.trips) << c.what;
         EXPECT_EQ (s.powerOn.load(), ! c.trips) << c.what;
@@ -246,7 +244,7 @@ TEST (Playback, ProcessingABlockAllocatesNothing)
     rig.processor.setChoke (false);
     auto longClips = packOf ({ clip ("long", 48000, 0.05f), clip ("longer", 48000, 0.04f) });
     rig.processor.installPack (longClips, {}, -1);
-    rig.replay.feed (0, rig.processor);
+    rig.replay.feed (0);
     rig.processor.prepareToPlay (44100.0, 256);
 
     std::atomic<bool> swapping { false };
@@ -272,12 +270,12 @@ TEST (Playback, ProcessingABlockAllocatesNothing)
         swapping.store (b >= 450);
 
         const test::AllocationCounter counter; // the sensor and audio threads' share of the work
-        const auto blockEndNs = StreamReplay::originNs + static_cast<std::uint64_t> ((b + 1) * 256 * 1e9 / 44100.0);
+        const auto blockEndNs = ReplayRig::originNs + static_cast<std::uint64_t> ((b + 1) * 256 * 1e9 / 44100.0);
         for (; row < rig.replay.rowCount() && rig.replay.arrivalNs (row) <= blockEndNs; ++row)
-            rig.replay.feed (row, rig.processor);
+            rig.replay.feed (row);
         rig.clock.setNs (blockEndNs);
         rig.processor.processBlock (block, midi);
-        mostVoices = std::max (mostVoices, rig.processor.state().activeVoiceCount.load());
+        mostVoices = std::max (mostVoices, rig.processor.readStatus().activeVoiceCount);
         allocations += counter.allocations();
     }
     done.store (true);
@@ -285,32 +283,32 @@ TEST (Playback, ProcessingABlockAllocatesNothing)
 
     EXPECT_EQ (allocations, 0u);
     EXPECT_EQ (mostVoices, 16);
-    EXPECT_TRUE (rig.processor.state().guardTripped.load());
+    EXPECT_TRUE (rig.processor.readStatus().guardTripped);
 }
 
 TEST (Playback, ABusySampleSetGivesASilentBlockAndKeepsTheHits)
 {
     PlaybackRig rig (evenly (2, 0.2, 0.1), 0.5);
-    rig.replay.feed (0, rig.processor);
+    rig.replay.feed (0);
     rig.processor.prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> block (2, 512);
     juce::MidiBuffer midi;
     rig.processor.processBlock (block, midi); // takes the flush that prepareToPlay asked for
     for (size_t row = 1; row < rig.replay.rowCount(); ++row)
-        rig.replay.feed (row, rig.processor);
-    ASSERT_EQ (rig.processor.pendingHits().size(), 2u);
+        rig.replay.feed (row);
+    ASSERT_EQ (SensorMidiProcessorTestAccess::pendingHits (rig.processor).size(), 2u);
 
     {
         const juce::SpinLock::ScopedLockType busy (SensorMidiProcessorTestAccess::sampleSetLock (rig.processor));
         block.setSample (0, 10, 1.0f);
         rig.processor.processBlock (block, midi);
         EXPECT_EQ (block.getMagnitude (0, 512), 0.0f);
-        EXPECT_EQ (rig.processor.pendingHits().size(), 2u);
+        EXPECT_EQ (SensorMidiProcessorTestAccess::pendingHits (rig.processor).size(), 2u);
     }
 
     rig.processor.processBlock (block, midi);
-    EXPECT_EQ (rig.processor.pendingHits().size(), 0u);
-    EXPECT_EQ (rig.processor.state().voicesStarted.load(), 2);
+    EXPECT_EQ (SensorMidiProcessorTestAccess::pendingHits (rig.processor).size(), 0u);
+    EXPECT_EQ (rig.processor.readStatus().voicesStarted, 2);
     EXPECT_GT (block.getMagnitude (0, 512), 0.0f);
 }
 
@@ -327,11 +325,11 @@ TEST (Playback, AMidBlockTripKeepsTheTrippingVoiceAndDropsTheOnesAfterIt)
     auto pack = packOf ({ clip ("blip", 240, 0.3f) });
     rig.processor.installPack (pack, {}, -1);
     rig.processor.setCooldownMs (0);
-    rig.replay.feed (0, rig.processor);
+    rig.replay.feed (0);
     rig.processor.prepareToPlay (48000.0, 2048);
-    const auto audio = StreamRender (rig.replay, rig.processor, rig.clock, { 48000.0, 2048, 10.0 }).renderAll (1);
+    const auto audio = StreamRender (rig.replay, { 48000.0, 2048, 10.0 }).renderAll (1);
 
-    const auto& s = rig.processor.state();
+    const auto& s = SensorMidiProcessorTestAccess::state (rig.processor);
     EXPECT_TRUE (s.guardTripped.load());
     EXPECT_EQ (s.voicesStarted.load(), 61);
     EXPECT_EQ (onsetFrames (audio).size(), 60u);
@@ -341,19 +339,19 @@ TEST (Playback, AMidBlockTripKeepsTheTrippingVoiceAndDropsTheOnesAfterIt)
 TEST (Playback, StopDiscardsHitsNotYetPlayedAndLeavesPowerOn)
 {
     PlaybackRig rig (evenly (2, 0.2, 0.1), 0.5);
-    rig.replay.feed (0, rig.processor);
+    rig.replay.feed (0);
     rig.processor.prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> block (2, 512);
     juce::MidiBuffer midi;
     rig.processor.processBlock (block, midi);
     for (size_t row = 1; row < rig.replay.rowCount(); ++row)
-        rig.replay.feed (row, rig.processor);
-    ASSERT_EQ (rig.processor.pendingHits().size(), 2u);
+        rig.replay.feed (row);
+    ASSERT_EQ (SensorMidiProcessorTestAccess::pendingHits (rig.processor).size(), 2u);
 
     rig.processor.stopAllVoices();
     rig.processor.processBlock (block, midi);
-    EXPECT_TRUE (rig.processor.state().powerOn.load());
-    EXPECT_EQ (rig.processor.state().voicesStarted.load(), 0);
-    EXPECT_EQ (rig.processor.pendingHits().size(), 0u);
+    EXPECT_TRUE (rig.processor.readStatus().powerOn);
+    EXPECT_EQ (rig.processor.readStatus().voicesStarted, 0);
+    EXPECT_EQ (SensorMidiProcessorTestAccess::pendingHits (rig.processor).size(), 0u);
     EXPECT_EQ (block.getMagnitude (0, 512), 0.0f);
 }

@@ -1,6 +1,8 @@
 #include "calibration/FactoryProfile.h"
 #include "support/ProcessorHarness.h"
 
+#include "support/ProcessorAccess.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,7 +20,7 @@ TEST (ProcessorSettings, ConstructionInstallsTheDefaultsAndTheFactoryProfile)
 {
     ManualEngineClock clock;
     SensorMidiProcessor processor (clock);
-    const auto& s = processor.state();
+    const auto& s = SensorMidiProcessorTestAccess::state (processor);
 
     EXPECT_EQ (processor.getName(), "Bopwell");
     EXPECT_EQ (processor.getTotalNumInputChannels(), 0);
@@ -59,7 +61,7 @@ TEST (ProcessorSettings, VolumeClampsToUnityAndIgnoresNonFinite)
         SensorMidiProcessor processor (clock);
         processor.setVolumePercent (55);
         processor.setVolumePercent (c.percent);
-        EXPECT_EQ (processor.state().masterGain.load(), c.stored) << c.percent;
+        EXPECT_EQ (processor.readStatus().masterGain, c.stored) << c.percent;
     }
 }
 
@@ -77,7 +79,7 @@ TEST (ProcessorSettings, CooldownRoundsToStepsOfFive)
         ManualEngineClock clock;
         SensorMidiProcessor processor (clock);
         processor.setCooldownMs (c.input);
-        EXPECT_EQ (processor.state().cooldownMs.load(), c.stored) << c.input;
+        EXPECT_EQ (processor.readStatus().cooldownMs, c.stored) << c.input;
     }
 }
 
@@ -93,14 +95,14 @@ TEST (ProcessorSettings, SensitivityMapsToTheThresholdMultiplier)
         ManualEngineClock clock;
         SensorMidiProcessor processor (clock);
         processor.setSensitivityPercent (c.percent);
-        EXPECT_DOUBLE_EQ (processor.state().thresholdK.load(), c.k) << c.percent;
-        EXPECT_DOUBLE_EQ (processor.state().detectionThreshold.load(), c.k * factory::calBackground) << c.percent;
+        EXPECT_DOUBLE_EQ (processor.readStatus().thresholdK, c.k) << c.percent;
+        EXPECT_DOUBLE_EQ (processor.readStatus().detectionThreshold, c.k * factory::calBackground) << c.percent;
     }
 
     ManualEngineClock clock;
     SensorMidiProcessor processor (clock);
     processor.setSensitivityPercent (notANumber);
-    EXPECT_EQ (processor.state().thresholdK.load(), factory::thresholdK);
+    EXPECT_EQ (processor.readStatus().thresholdK, factory::thresholdK);
 }
 
 TEST (ProcessorSettings, ChokeAndCurve)
@@ -108,7 +110,7 @@ TEST (ProcessorSettings, ChokeAndCurve)
     ManualEngineClock clock;
     SensorMidiProcessor processor (clock);
     processor.setChoke (false);
-    EXPECT_FALSE (processor.state().choke.load());
+    EXPECT_FALSE (processor.readStatus().choke);
 
     const VelocityCurve bent { { { 0.0, 0.1 }, { 0.4, 0.8 }, { 1.0, 1.0 } }, { 0.3, 0.7 } };
     processor.setCurve (bent);
@@ -122,13 +124,13 @@ TEST (ProcessorSettings, CooldownChangeClearsTheLastOnsetOnlyWhenTheValueChanges
     desk.addTap ({ 0.5 });
     ASSERT_TRUE (harness.powerOn (desk));
     harness.feed (desk, 800);
-    const auto onset = harness.processor.state().lastHitOnsetNs.load();
+    const auto onset = SensorMidiProcessorTestAccess::state (harness.processor).lastHitOnsetNs.load();
     ASSERT_NE (onset, 0u);
 
     harness.processor.setCooldownMs (25);
     harness.processor.setCooldownMs (26); // rounds to 25 again
-    EXPECT_EQ (harness.processor.state().lastHitOnsetNs.load(), onset);
+    EXPECT_EQ (SensorMidiProcessorTestAccess::state (harness.processor).lastHitOnsetNs.load(), onset);
 
     harness.processor.setCooldownMs (30);
-    EXPECT_EQ (harness.processor.state().lastHitOnsetNs.load(), 0u);
+    EXPECT_EQ (SensorMidiProcessorTestAccess::state (harness.processor).lastHitOnsetNs.load(), 0u);
 }

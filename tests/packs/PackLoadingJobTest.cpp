@@ -1,5 +1,5 @@
 #include "PackFixtures.h"
-#include "engine/SensorMidiProcessor.h"
+#include "processor/SensorMidiProcessor.h"
 #include "support/Eventually.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ juce::File folderOfClips (const ScratchFolder& scratch, int count, int frames = 
 
 bool finished (const SensorMidiProcessor& p)
 {
-    return test::eventually ([&] { return ! p.isPackLoadBusy(); });
+    return test::eventually ([&] { return ! p.readStatus().packLoadBusy; });
 }
 } // namespace
 
@@ -31,20 +31,20 @@ TEST (PackLoadingJob, LoadsAFolderInTheBackgroundAndReportsProgress)
     const auto folder = folderOfClips (scratch, 3);
     ManualEngineClock clock;
     SensorMidiProcessor p (clock);
-    const auto generation = p.getPackStatusGeneration();
-    const auto revision = p.state().stateRevision.load();
+    const auto generation = p.readStatus().packResultGeneration;
+    const auto revision = p.readStatus().stateRevision;
 
     ASSERT_TRUE (p.startCustomPackLoad (folder.getFullPathName()));
     ASSERT_TRUE (finished (p));
-    const auto status = p.getPackLoadStatus();
+    const auto status = p.readTexts().packResult;
     EXPECT_TRUE (status.ok) << status.message;
     EXPECT_EQ (status.code, 0);
-    EXPECT_EQ (p.getPackStatusGeneration(), generation + 1);
-    EXPECT_EQ (p.getPackLoadProgress(), 1.0);
-    EXPECT_EQ (p.getSampleCount(), 3);
-    EXPECT_EQ (p.getPackLabel(), "clips");
-    EXPECT_EQ (p.getBuiltInPack(), -1);
-    EXPECT_EQ (p.state().stateRevision.load(), revision + 1);
+    EXPECT_EQ (p.readStatus().packResultGeneration, generation + 1);
+    EXPECT_EQ (p.readStatus().packLoadProgress, 1.0);
+    EXPECT_EQ (p.readTexts().sampleCount, 3);
+    EXPECT_EQ (p.readTexts().packLabel, "clips");
+    EXPECT_EQ (p.readTexts().builtInPack, -1);
+    EXPECT_EQ (p.readStatus().stateRevision, revision + 1);
 }
 
 TEST (PackLoadingJob, ASecondStartIsRefusedWhileTheFirstRuns)
@@ -56,13 +56,13 @@ TEST (PackLoadingJob, ASecondStartIsRefusedWhileTheFirstRuns)
 
     ASSERT_TRUE (p.startCustomPackLoad (folder.getFullPathName()));
     EXPECT_FALSE (p.startCustomPackLoad (folder.getFullPathName()));
-    const auto refused = p.getPackLoadStatus();
+    const auto refused = p.readTexts().packResult;
     EXPECT_EQ (refused.code, 5);
     EXPECT_EQ (refused.message, "Another sample pack is already loading.");
 
     ASSERT_TRUE (finished (p));
-    EXPECT_TRUE (p.getPackLoadStatus().ok);
-    EXPECT_EQ (p.getSampleCount(), 40);
+    EXPECT_TRUE (p.readTexts().packResult.ok);
+    EXPECT_EQ (p.readTexts().sampleCount, 40);
 }
 
 TEST (PackLoadingJob, CancellingKeepsTheOldPackPlaying)
@@ -73,17 +73,17 @@ TEST (PackLoadingJob, CancellingKeepsTheOldPackPlaying)
     SensorMidiProcessor p (clock);
 
     ASSERT_TRUE (p.startCustomPackLoad (folder.getFullPathName()));
-    ASSERT_TRUE (test::eventually ([&] { return p.getPackLoadProgress() > 0.0; }));
+    ASSERT_TRUE (test::eventually ([&] { return p.readStatus().packLoadProgress > 0.0; }));
     p.requestPackLoadCancel();
     ASSERT_TRUE (finished (p));
 
-    const auto status = p.getPackLoadStatus();
+    const auto status = p.readTexts().packResult;
     EXPECT_FALSE (status.ok);
     EXPECT_EQ (status.code, 6);
     EXPECT_EQ (status.message, "Sample pack loading was cancelled.");
-    EXPECT_EQ (p.getPackLabel(), "Chocolate");
-    EXPECT_EQ (p.getSampleCount(), 13);
-    EXPECT_LT (p.getPackLoadProgress(), 1.0);
+    EXPECT_EQ (p.readTexts().packLabel, "Chocolate");
+    EXPECT_EQ (p.readTexts().sampleCount, 13);
+    EXPECT_LT (p.readStatus().packLoadProgress, 1.0);
 }
 
 TEST (PackLoadingJob, RefusesWhatIsNotAPack)
@@ -96,10 +96,10 @@ TEST (PackLoadingJob, RefusesWhatIsNotAPack)
 
     ASSERT_TRUE (p.startCustomPackLoad (text.getFullPathName()));
     ASSERT_TRUE (finished (p));
-    const auto status = p.getPackLoadStatus();
+    const auto status = p.readTexts().packResult;
     EXPECT_EQ (status.code, 7);
     EXPECT_EQ (status.message, "Choose one supported audio sample, folder, or .bopwellpack file.");
-    EXPECT_EQ (p.getPackLabel(), "Chocolate");
+    EXPECT_EQ (p.readTexts().packLabel, "Chocolate");
 }
 
 TEST (PackLoadingJob, PlaybackGoesOnWhileAPackLoadsAndSwapsIn)
@@ -108,21 +108,21 @@ TEST (PackLoadingJob, PlaybackGoesOnWhileAPackLoadsAndSwapsIn)
     const auto folder = folderOfClips (scratch, 20);
     ManualEngineClock clock;
     SensorMidiProcessor p (clock);
-    p.getSensorReader().replayAt (802.5);
+    p.replaySensorAt (802.5);
     p.prepareToPlay (48000.0, 256);
 
     juce::AudioBuffer<float> block (2, 256);
     juce::MidiBuffer midi;
     ASSERT_TRUE (p.startCustomPackLoad (folder.getFullPathName()));
     int blocks = 0;
-    while (p.isPackLoadBusy() && blocks < 100000)
+    while (p.readStatus().packLoadBusy && blocks < 100000)
     {
         p.processBlock (block, midi);
         ++blocks;
     }
     EXPECT_GT (blocks, 0);
     ASSERT_TRUE (finished (p));
-    EXPECT_EQ (p.getSampleCount(), 20);
+    EXPECT_EQ (p.readTexts().sampleCount, 20);
     p.processBlock (block, midi);
 }
 
@@ -136,6 +136,6 @@ TEST (PackLoadingJob, LoadSamplesInternalInstallsTheFilesUnderTheirLabel)
 
     const auto result = p.loadSamplesInternal (files, {});
     EXPECT_TRUE (result.ok) << result.message;
-    EXPECT_EQ (p.getPackLabel(), "2 samples (shuffle)");
+    EXPECT_EQ (p.readTexts().packLabel, "2 samples (shuffle)");
     EXPECT_EQ (p.getSamplePaths().size(), 2);
 }

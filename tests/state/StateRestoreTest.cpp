@@ -35,7 +35,7 @@ void setState (SensorMidiProcessor& processor, const juce::MemoryBlock& bytes)
 void restore (SensorMidiProcessor& processor, const juce::MemoryBlock& bytes)
 {
     setState (processor, bytes);
-    processor.handleAsyncUpdate();
+    processor.applyPendingRestore();
 }
 
 // A user calibration: some coefficients, its own background and reference.
@@ -78,7 +78,7 @@ TEST (StateRestore, ExportChangeEverythingImportRestoresEverySetting)
                         record.factoryProfileId.clear();
                         return record;
                     }()));
-    ASSERT_EQ (p.getRestoreMessage(), "");
+    ASSERT_EQ (p.readTexts().restoreMessage, "");
 
     juce::MemoryBlock saved;
     p.getStateInformation (saved);
@@ -94,7 +94,7 @@ TEST (StateRestore, ExportChangeEverythingImportRestoresEverySetting)
     ASSERT_TRUE (p.applyFactoryProfile (false));
 
     restore (p, saved);
-    EXPECT_EQ (p.getRestoreMessage(), "");
+    EXPECT_EQ (p.readTexts().restoreMessage, "");
     const auto after = p.captureState();
     EXPECT_EQ (after.masterGain, before.masterGain);
     EXPECT_EQ (after.cooldownMs, 60);
@@ -106,7 +106,7 @@ TEST (StateRestore, ExportChangeEverythingImportRestoresEverySetting)
     EXPECT_EQ (after.thresholdK, 4.0);
     EXPECT_EQ (after.calBackground, userCalibrated().calBackground);
     EXPECT_EQ (after.calLiveRef, userCalibrated().calLiveRef);
-    EXPECT_DOUBLE_EQ (p.state().detectionThreshold.load(), 4.0 * userCalibrated().calBackground);
+    EXPECT_DOUBLE_EQ (p.readStatus().detectionThreshold, 4.0 * userCalibrated().calBackground);
 }
 
 TEST (StateRestore, OnlyTheLastOfTwoCallsIsApplied)
@@ -120,15 +120,15 @@ TEST (StateRestore, OnlyTheLastOfTwoCallsIsApplied)
 
     setState (p, containerOf (first));
     setState (p, jsonOf (second));
-    p.handleAsyncUpdate();
-    EXPECT_EQ (p.state().cooldownMs.load(), 45);
+    p.applyPendingRestore();
+    EXPECT_EQ (p.readStatus().cooldownMs, 45);
 
     // A refused call also drops the record waiting before it.
     setState (p, containerOf (first));
     setState (p, juce::MemoryBlock ("[1]", 3));
-    p.handleAsyncUpdate();
-    EXPECT_EQ (p.state().cooldownMs.load(), 45);
-    EXPECT_EQ (p.getRestoreMessage(), "State is not a JSON object");
+    p.applyPendingRestore();
+    EXPECT_EQ (p.readStatus().cooldownMs, 45);
+    EXPECT_EQ (p.readTexts().restoreMessage, "State is not a JSON object");
 }
 
 TEST (StateRestore, RefusedBytesLeaveTheEngineUntouched)
@@ -153,12 +153,12 @@ TEST (StateRestore, RefusedBytesLeaveTheEngineUntouched)
         test::ProcessorHarness rig;
         auto& p = rig.processor;
         const auto before = p.captureState();
-        const auto revision = p.state().stateRevision.load();
+        const auto revision = p.readStatus().stateRevision;
         restore (p, c.bytes);
-        EXPECT_EQ (p.getRestoreMessage(), c.message);
-        EXPECT_GT (p.state().stateRevision.load(), revision);
+        EXPECT_EQ (p.readTexts().restoreMessage, c.message);
+        EXPECT_GT (p.readStatus().stateRevision, revision);
         EXPECT_EQ (p.captureState().cooldownMs, before.cooldownMs);
-        EXPECT_EQ (p.getBuiltInPack(), before.builtInPack);
+        EXPECT_EQ (p.readTexts().builtInPack, before.builtInPack);
     }
 }
 
@@ -181,10 +181,10 @@ TEST (StateRestore, ADeletedPackFolderKeepsItsPathAndSettings)
     ASSERT_TRUE (folder.deleteRecursively());
     restore (p, saved);
 
-    EXPECT_EQ (p.getRestoreMessage(), "Saved sample pack is missing or unreadable: " + folder.getFullPathName());
-    EXPECT_EQ (p.getPackLabel(), "Missing/unreadable pack");
-    EXPECT_EQ (p.getSampleCount(), 0);
-    EXPECT_EQ (p.state().cooldownMs.load(), 80);
+    EXPECT_EQ (p.readTexts().restoreMessage, "Saved sample pack is missing or unreadable: " + folder.getFullPathName());
+    EXPECT_EQ (p.readTexts().packLabel, "Missing/unreadable pack");
+    EXPECT_EQ (p.readTexts().sampleCount, 0);
+    EXPECT_EQ (p.readStatus().cooldownMs, 80);
 
     juce::MemoryBlock savedAgain;
     p.getStateInformation (savedAgain);
@@ -227,9 +227,9 @@ TEST (StateRestore, ChoosesTheProfileAndNotesWhatChanged)
         test::ProcessorHarness rig;
         auto& p = rig.processor;
         restore (p, containerOf (c.record));
-        EXPECT_EQ (p.getRestoreMessage(), c.message);
-        EXPECT_EQ (p.state().profileIsFactory.load(), c.expectFactory);
-        EXPECT_EQ (p.state().thresholdK.load(), c.expectThresholdK);
+        EXPECT_EQ (p.readTexts().restoreMessage, c.message);
+        EXPECT_EQ (p.readStatus().profileIsFactory, c.expectFactory);
+        EXPECT_EQ (p.readStatus().thresholdK, c.expectThresholdK);
         EXPECT_EQ (p.captureState().coefs, c.expectFactory ? factory::ringingModel().coefs : c.record.coefs);
     }
 }
@@ -242,12 +242,12 @@ TEST (StateRestore, ALegacyJsonStateJoinsItsNotesAfterThePackMessage)
                             "curve":[2,0,0,1,1,0.5],"samplePath":"/no/such/folder/bopwell-kit"})";
     restore (p, juce::MemoryBlock (legacy, std::strlen (legacy)));
 
-    EXPECT_EQ (p.getRestoreMessage(), "Saved sample pack is missing or unreadable: /no/such/folder/bopwell-kit; "
+    EXPECT_EQ (p.readTexts().restoreMessage, "Saved sample pack is missing or unreadable: /no/such/folder/bopwell-kit; "
                                       "Imported v1 settings - detection profile requires recalibration");
-    EXPECT_TRUE (p.state().profileIsFactory.load()); // a version 1 model is never trusted
-    EXPECT_EQ (p.state().inputMax.load(), 0.05);
-    EXPECT_FALSE (p.state().choke.load());
-    EXPECT_EQ (p.state().masterGain.load(), 0.7f);
+    EXPECT_TRUE (p.readStatus().profileIsFactory); // a version 1 model is never trusted
+    EXPECT_EQ (p.readStatus().inputMax, 0.05);
+    EXPECT_FALSE (p.readStatus().choke);
+    EXPECT_EQ (p.readStatus().masterGain, 0.7f);
 }
 
 TEST (StateRestore, AFirstGenerationFileKeepsEverythingItDoesNotName)
@@ -260,16 +260,16 @@ TEST (StateRestore, AFirstGenerationFileKeepsEverythingItDoesNotName)
     const char* firstGeneration = R"({"thresholdK":6,"inputMax":0.12,"choke":false,"curve":[2,0,0.2,1,1,0.4]})";
     restore (p, juce::MemoryBlock (firstGeneration, std::strlen (firstGeneration)));
 
-    EXPECT_EQ (p.getRestoreMessage(), "");
-    EXPECT_EQ (p.state().masterGain.load(), 0.35f);
-    EXPECT_EQ (p.state().cooldownMs.load(), 90);
-    EXPECT_EQ (p.getBuiltInPack(), 5);
-    EXPECT_EQ (p.state().inputMax.load(), 0.12);
-    EXPECT_FALSE (p.state().choke.load());
+    EXPECT_EQ (p.readTexts().restoreMessage, "");
+    EXPECT_EQ (p.readStatus().masterGain, 0.35f);
+    EXPECT_EQ (p.readStatus().cooldownMs, 90);
+    EXPECT_EQ (p.readTexts().builtInPack, 5);
+    EXPECT_EQ (p.readStatus().inputMax, 0.12);
+    EXPECT_FALSE (p.readStatus().choke);
     EXPECT_EQ (p.getCurve(), (VelocityCurve { { { 0.0, 0.2 }, { 1.0, 1.0 } }, { 0.4 } }));
     // The factory profile was current, so it stays, with its own threshold.
-    EXPECT_TRUE (p.state().profileIsFactory.load());
-    EXPECT_EQ (p.state().thresholdK.load(), factory::thresholdK);
+    EXPECT_TRUE (p.readStatus().profileIsFactory);
+    EXPECT_EQ (p.readStatus().thresholdK, factory::thresholdK);
 }
 
 TEST (StateRestore, RestoreTurnsPowerOffAndBackOnWithTheSensor)
@@ -279,6 +279,6 @@ TEST (StateRestore, RestoreTurnsPowerOffAndBackOnWithTheSensor)
     DeskModel desk;
     ASSERT_TRUE (rig.powerOn (desk));
     restore (p, containerOf (p.captureState()));
-    EXPECT_TRUE (p.state().powerOn.load());
-    EXPECT_FALSE (p.state().powerOnPending.load());
+    EXPECT_TRUE (p.readStatus().powerOn);
+    EXPECT_FALSE (p.readStatus().powerOnPending);
 }

@@ -1,13 +1,16 @@
 #pragma once
 
-#include "engine/SensorMidiProcessor.h"
+#include "processor/SensorMidiProcessor.h"
 
-// Reaches into the processor where a test must create a state no public operation can yet: a
-// busy sample set, an output guard caught mid-trip, a finished calibration.
+// Reaches into the processor where a test must create or see a state no public operation can: a
+// busy sample set or loader, an output guard caught mid-trip, a finished calibration, a sensor
+// that stops under it, the requests and queue the audio thread has not yet taken.
 struct SensorMidiProcessorTestAccess
 {
-    static juce::SpinLock& sampleSetLock (SensorMidiProcessor& processor) { return processor.sampleSetLock; }
+    static juce::SpinLock& sampleSetLock (SensorMidiProcessor& processor) { return processor.sampleSet.playbackLock(); }
     static bopwell::ProcessorState& state (SensorMidiProcessor& processor) { return processor.shared; }
+    static const bopwell::HitQueue& pendingHits (SensorMidiProcessor& processor) { return processor.hitQueue; }
+    static SensorReader& sensorReader (SensorMidiProcessor& processor) { return processor.sensorReader; }
 
     // Stands in for a calibration that just finished.
     static void finishCalibration (SensorMidiProcessor& processor, const bopwell::CalibrationResult& result)
@@ -15,8 +18,7 @@ struct SensorMidiProcessorTestAccess
         processor.calibrationResult = result;
         processor.calibrationResultReady.store (true);
     }
-    static bool calibrationResultReady (SensorMidiProcessor& processor) { return processor.calibrationResultReady.load(); }
 
     // Stands in for a custom pack load under way.
-    static std::atomic<bool>& packLoadBusy (SensorMidiProcessor& processor) { return processor.packLoadBusy; }
+    static std::atomic<bool>& packLoadBusy (SensorMidiProcessor& processor) { return processor.packLoader.busy; }
 };

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "engine/EngineClock.h"
-#include "engine/SensorMidiProcessor.h"
+#include "processor/ReplayRig.h"
 #include "sensor/platform/DeskModel.h"
 
 #include <vector>
@@ -9,30 +8,24 @@
 namespace bopwell::test
 {
 
-// A processor on a manual clock, fed as the sensor thread would feed it, that remembers every hit
-// that fires.
-class ProcessorHarness : private HitObserver
+// The replay rig fed from a desk model, remembering every hit that fires.
+class ProcessorHarness : public ReplayRig, private HitObserver
 {
 public:
     explicit ProcessorHarness (double reportedRateHz = HitDetector::nominalRateHz, double streamRateHz = 800.0) :
-        periodNs (static_cast<std::uint64_t> (1e9 / streamRateHz))
+        ReplayRig (reportedRateHz), periodNs (static_cast<std::uint64_t> (1e9 / streamRateHz))
     {
-        processor.getSensorReader().replayAt (reportedRateHz);
         processor.setHitObserver (this);
     }
 
     ~ProcessorHarness() override { processor.setHitObserver (nullptr); }
 
-    void feed (const SensorReader::Sample& sample, std::uint64_t gapNs)
-    {
-        clock.advanceNs (gapNs);
-        processor.handleSensorSample (sample);
-    }
+    void feed (const SensorReader::Sample& sample, std::uint64_t gapNs) { feedAfter (gapNs, sample); }
 
     void feed (DeskModel& desk, int samples)
     {
         for (int i = 0; i < samples; ++i)
-            feed (desk.nextSample(), periodNs);
+            feedAfter (periodNs, desk.nextSample());
     }
 
     // Power needs a sensor that has delivered at least one sample at a usable rate.
@@ -42,8 +35,6 @@ public:
         return processor.setPower (true);
     }
 
-    ManualEngineClock clock;
-    SensorMidiProcessor processor { clock };
     std::vector<FiredHit> fired;
     const std::uint64_t periodNs;
 

@@ -1,4 +1,4 @@
-#include "engine/EngineClock.h"
+#include "core/EngineClock.h"
 
 #include <chrono>
 

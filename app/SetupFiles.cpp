@@ -1,7 +1,7 @@
-#include "state/SetupFiles.h"
+#include "app/SetupFiles.h"
 
-#include "engine/FileReplacement.h"
-#include "engine/SensorMidiProcessor.h"
+#include "core/FileReplacement.h"
+#include "processor/SensorMidiProcessor.h"
 #include "state/SetupContainer.h"
 
 namespace bopwell
@@ -34,9 +34,10 @@ std::optional<SetupAlert> SetupFiles::checkAvailable (const SensorMidiProcessor*
 {
     if (processor == nullptr)
         return unavailable ("Bopwell is not ready.");
-    if (processor->getSession().isRunning())
+    const auto status = processor->readStatus();
+    if (status.sessionRunning)
         return unavailable ("Finish the current recording session before importing or exporting a setup.");
-    if (processor->isPackLoadBusy())
+    if (status.packLoadBusy)
         return unavailable ("Finish or cancel the current sample-pack load before importing or exporting a setup.");
     return std::nullopt;
 }
@@ -101,7 +102,7 @@ std::optional<SetupAlert> SetupFiles::importFile (SensorMidiProcessor* processor
 
     processor->setStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
     settings.setValue (lastFileKey, chosen.getFullPathName());
-    if (const auto message = processor->getRestoreMessage(); message.isNotEmpty())
+    if (const auto message = processor->readTexts().restoreMessage; message.isNotEmpty())
         return SetupAlert { "Setup import warning", message };
     return std::nullopt;
 }

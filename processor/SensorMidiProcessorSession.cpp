@@ -1,7 +1,7 @@
 // Diagnostic sessions as the processor runs them: the start conditions, the header's values, and
 // the user's stop.
 
-#include "engine/SensorMidiProcessor.h"
+#include "processor/SensorMidiProcessor.h"
 
 #include "diagnostics/SessionHeaders.h"
 
@@ -18,8 +18,7 @@ bool SensorMidiProcessor::startSession (const juce::File& file, const std::optio
 {
     const std::lock_guard lock (session.lock());
     const bool calibrationBusy = calibration.isRequestedOrRunning() || calibration.isAnalysisRequested();
-    if (session.isRunning() || session.isFinishing() || session.recorder().isAccepting() || ! sensorReader.isRunning()
-        || sensorReader.hasFailed() || calibrationBusy)
+    if (session.isRunning() || session.isFinishing() || session.recorder().isAccepting() || sensorIsLost() || calibrationBusy)
         return false;
 
     const auto values = sessionHeaderValues();
@@ -55,4 +54,3 @@ void SensorMidiProcessor::stopSession()
         session.stopByUser (sensorIsLost());
 }
 
-bool SensorMidiProcessor::sensorIsLost() const noexcept { return sensorReader.hasFailed() || ! sensorReader.isRunning(); }

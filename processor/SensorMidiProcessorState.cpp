@@ -1,9 +1,10 @@
 // Saving and restoring the processor's state: capture, the setup container, and the two-step
 // restore (decode anywhere, apply on the message thread).
 
-#include "engine/SensorMidiProcessor.h"
+#include "processor/SensorMidiProcessor.h"
 
 #include "calibration/FactoryProfile.h"
+#include "engine/ControlRules.h"
 #include "state/SetupContainer.h"
 #include "state/StateJson.h"
 
@@ -63,8 +64,8 @@ StateRecord SensorMidiProcessor::captureState() const
     record.masterGain = static_cast<double> (shared.masterGain.load());
     record.cooldownMs = shared.cooldownMs.load();
     record.choke = shared.choke.load();
-    record.samplePaths = getSamplePaths();
-    record.builtInPack = getBuiltInPack();
+    record.samplePaths = sampleSet.paths();
+    record.builtInPack = sampleSet.builtInPack();
 
     record.profileIsFactory = shared.profileIsFactory.load();
     if (record.profileIsFactory)
@@ -102,21 +103,8 @@ void SensorMidiProcessor::setStateInformation (const void* data, int sizeInBytes
     if (error.isEmpty() && session.isRunning())
         error = "State restore is blocked while recording a session";
 
-    {
-        const std::lock_guard lock (restoreMutex);
-        ++restoreGeneration;
-        if (error.isEmpty())
-        {
-            pendingRestore = std::move (record);
-            pendingRestoreGeneration = restoreGeneration;
-        }
-        else
-        {
-            pendingRestore.reset();
-        }
-        restoreMessage = error;
-        shared.stateRevision.fetch_add (1);
-    }
+    restore.offer (error.isEmpty() ? std::optional<StateRecord> (std::move (record)) : std::nullopt, error);
+    shared.stateRevision.fetch_add (1);
 
     if (error.isEmpty())
         triggerAsyncUpdate();
@@ -124,32 +112,20 @@ void SensorMidiProcessor::setStateInformation (const void* data, int sizeInBytes
         cancelPendingUpdate();
 }
 
-juce::String SensorMidiProcessor::getRestoreMessage() const
+void SensorMidiProcessor::applyPendingRestore()
 {
-    const std::lock_guard lock (restoreMutex);
-    return restoreMessage;
-}
-
-void SensorMidiProcessor::handleAsyncUpdate()
-{
-    std::optional<StateRecord> record;
-    std::uint64_t generation = 0;
-    {
-        const std::lock_guard lock (restoreMutex);
-        record.swap (pendingRestore);
-        generation = pendingRestoreGeneration;
-    }
-    if (! record)
+    auto pending = restore.take();
+    if (! pending)
         return;
 
-    const std::lock_guard restoreGuard (restoreMutex);
-    if (restoreGeneration != generation)
+    const auto restoreGuard = restore.holdIfCurrent (pending->generation);
+    if (! restoreGuard.owns_lock())
         return;
 
     const std::lock_guard sessionGuard (session.lock());
     if (session.isRunning())
     {
-        restoreMessage = "State restore was cancelled because a session started";
+        restore.setMessageWhileHeld ("State restore was cancelled because a session started");
         shared.stateRevision.fetch_add (1);
         return;
     }
@@ -157,18 +133,17 @@ void SensorMidiProcessor::handleAsyncUpdate()
     const std::lock_guard profileGuard (profileLock);
     {
         const std::lock_guard lock (powerLock);
-        shared.powerOnPending.store (false);
-        shared.powerOn.store (false);
-        shared.lastHitOnsetNs.store (0);
+        forcePowerOff();
     }
 
-    auto message = restorePack (*record);
-    applyRestoredSettings (*record);
+    const auto& record = pending->record;
+    auto message = restorePack (record);
+    applyRestoredSettings (record);
 
-    if (record->profileIsFactory && record->factoryProfileId.isNotEmpty() && record->factoryProfileId != factory::profileId)
+    if (record.profileIsFactory && record.factoryProfileId.isNotEmpty() && record.factoryProfileId != factory::profileId)
         appendNote (message, juce::String ("Factory calibration was updated to ") + factory::profileId);
-    appendNote (message, record->importNotice);
-    restoreMessage = message;
+    appendNote (message, record.importNotice);
+    restore.setMessageWhileHeld (message);
 
     powerOnWhenSensorReady();
     shared.stateRevision.fetch_add (1);
@@ -179,12 +154,11 @@ juce::String SensorMidiProcessor::restorePack (const StateRecord& record)
     if (record.samplePaths.isEmpty())
     {
         if (! loadBuiltInPack (std::max (record.builtInPack, 0)))
-            clearPack ("(no sample)", {});
+            clearPack (SampleSet::emptyLabel, {});
         return {};
     }
 
-    if (! packLoadBusy.load())
-        packLoadCancel.store (false);
+    packLoader.forgetCancelWhenIdle();
 
     juce::Array<juce::File> files;
     std::optional<juce::String> missingPath;
@@ -227,18 +201,15 @@ void SensorMidiProcessor::applyRestoredSettings (const StateRecord& record)
     curve = record.curve;
 
     const auto profile = chooseProfile (record);
-    const double thresholdK = std::clamp (profile.thresholdK, 1.0, 10.0);
-    profileModel = profile.model;
+    const double thresholdK = controls::clampThresholdK (profile.thresholdK);
+    installProfile (profile.model, thresholdK, profile.calBackground, profile.calLiveRef, profile.isFactory);
+    // A restored model is valid whenever it comes with a background to measure against.
     shared.modelValid.store (profile.calBackground > 0.0);
-    shared.profileIsFactory.store (profile.isFactory);
-    shared.thresholdK.store (thresholdK);
     shared.inputMax.store (record.inputMax);
     shared.masterGain.store (static_cast<float> (std::clamp (record.masterGain, 0.0, 1.0)));
     shared.cooldownMs.store (std::clamp (record.cooldownMs, 0, 150));
     shared.lastHitOnsetNs.store (0);
     shared.choke.store (record.choke);
-    shared.calBackground.store (profile.calBackground);
-    shared.calLiveRef.store (profile.calLiveRef);
 
     {
         const std::lock_guard lock (curveTableLock);
@@ -250,6 +221,6 @@ void SensorMidiProcessor::applyRestoredSettings (const StateRecord& record)
     shared.liveBackground.store (0.0);
 
     publishModel (profile.model);
-    setDetectionThreshold (thresholdK, profile.calBackground);
+    shared.detectionThreshold.store (controls::detectionThresholdFor (thresholdK, profile.calBackground));
     shared.playbackGeneration.fetch_add (1);
 }

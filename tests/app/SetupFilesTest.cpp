@@ -1,4 +1,4 @@
-#include "state/SetupFiles.h"
+#include "app/SetupFiles.h"
 #include "packs/PackFixtures.h"
 #include "support/ProcessorAccess.h"
 #include "support/ProcessorHarness.h"
@@ -46,8 +46,8 @@ TEST (SetupFiles, ExportWritesTheStateOfTheMomentUnderTheSetupExtension)
     EXPECT_EQ (rig.files.initialFile(), written);
 
     EXPECT_FALSE (rig.files.importFile (&rig.processor, written).has_value());
-    rig.processor.handleAsyncUpdate();
-    EXPECT_EQ (rig.processor.state().cooldownMs.load(), 70);
+    rig.processor.applyPendingRestore();
+    EXPECT_EQ (rig.processor.readStatus().cooldownMs, 70);
 }
 
 TEST (SetupFiles, AFailedExportLeavesTheExistingFileAlone)

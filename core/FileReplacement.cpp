@@ -1,4 +1,4 @@
-#include "engine/FileReplacement.h"
+#include "core/FileReplacement.h"
 
 namespace bopwell
 {

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/EngineClock.h"
+#include "processor/SensorMidiProcessor.h"
+#include "sensor/SampleStreamCsv.h"
+
+#include <chrono>
+#include <thread>
+
+namespace bopwell
+{
+
+// A processor on the manual engine clock whose sensor is whatever its caller feeds it, sample by
+// sample on the caller's thread, each at its arrival instant as the sensor thread would deliver it
+// live: how the tools, the tests and the benchmarks run the engine without a sensor.
+class ReplayRig
+{
+public:
+    // Any non-zero instant will do; the engine reserves 0 for "no time yet".
+    static constexpr std::uint64_t originNs = 1'000'000'000;
+
+    // reportedRateHz is what the stand-in sensor says it measured.
+    explicit ReplayRig (double reportedRateHz = HitDetector::nominalRateHz) { processor.replaySensorAt (reportedRateHz); }
+
+    // A recorded stream, its rows arriving at their own times from the origin on (evenly at rateHz
+    // when it has none), with rateHz also the reported rate.
+    ReplayRig (const SampleStream& streamToPlay, double rateHz) : ReplayRig (rateHz)
+    {
+        stream = &streamToPlay;
+        streamRateHz = rateHz;
+    }
+
+    void feedAfter (std::uint64_t gapNs, const SensorReader::Sample& sample) noexcept
+    {
+        clock.advanceNs (gapNs);
+        processor.handleSensorSample (sample);
+    }
+
+    // The stream's rows; only for a rig made with a stream.
+    size_t rowCount() const noexcept { return stream->samples.size(); }
+    std::uint64_t arrivalNs (size_t row) const noexcept { return originNs + stream->arrivalOffsetNs (row, streamRateHz); }
+    void feed (size_t row) noexcept
+    {
+        clock.setNs (arrivalNs (row));
+        processor.handleSensorSample (stream->samples[row]);
+    }
+
+    // A replay feeds far faster than a sensor delivers: holding back while a session's writer
+    // catches up keeps its ring from overflowing, so the file holds every row as it would live.
+    void waitForSessionWriter() const
+    {
+        while (processor.sessionBacklog() > SessionRecorder::ringSize / 2 && processor.readStatus().sessionRunning)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    ManualEngineClock clock { originNs };
+    SensorMidiProcessor processor { clock };
+
+private:
+    const SampleStream* stream = nullptr;
+    double streamRateHz = 0.0;
+};
+
+} // namespace bopwell

@@ -1,0 +1,652 @@
+#include "processor/SensorMidiProcessor.h"
+
+#include "calibration/CalibrationTexts.h"
+#include "calibration/FactoryProfile.h"
+#include "engine/ControlRules.h"
+#include "engine/SensorWatch.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace bopwell;
+
+namespace
+{
+constexpr double stallGapMs = 25.0;
+constexpr double minimumUsableRateHz = 50.0;
+constexpr double minimumTrustedRateHz = 100.0;
+constexpr double rateChangeTolerance = 0.02;
+// Not the detector's 802.5: a capture that never saw a measured rate says so in its durations.
+constexpr double unmeasuredCaptureRateHz = 802.45;
+
+// Raises an atomic running maximum without a lock; the editor drains it by exchanging it with 0.
+void raiseToAtLeast (std::atomic<double>& target, double value) noexcept
+{
+    double seen = target.load();
+    while (seen < value && ! target.compare_exchange_weak (seen, value))
+    {
+    }
+}
+} // namespace
+
+SensorMidiProcessor::SensorMidiProcessor (EngineClock& engineClock, platform::SensorPlatform& sensorPlatform) :
+    juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)), clock (engineClock),
+    session (engineClock), sensorReader (sensorPlatform),
+    packLoader ([this] (const juce::String& path, samplepack::Data& pack) { return loadAndInstallCustomPack (path, pack); },
+                [this]
+                {
+                    restore.clearMessage();
+                    shared.stateRevision.fetch_add (1);
+                })
+{
+    const auto addressBits = static_cast<std::uint32_t> (reinterpret_cast<std::uintptr_t> (this));
+    const auto clockBits = static_cast<std::uint32_t> (clock.nowNs());
+    audioBlock.seed (addressBits != clockBits ? addressBits ^ clockBits : XorshiftRandom::zeroReplacement);
+
+    setCurve (VelocityCurve::identity());
+    {
+        const std::lock_guard lock (profileLock);
+        loadBuiltInPack (0);
+    }
+    detector.setRate (HitDetector::nominalRateHz);
+    shared.appliedRateHz.store (HitDetector::nominalRateHz);
+    applyFactoryProfile (false);
+
+    shared.sensorWatchStartNs.store (clock.nowNs());
+    startSensor();
+    startTimer (33);
+}
+
+SensorMidiProcessor::~SensorMidiProcessor()
+{
+    // No sample may arrive while the rest is torn down, and no load may outlive the processor.
+    sensorReader.stop();
+    stopTimer();
+    packLoader.cancelAndWait();
+    cancelPendingUpdate();
+    // A script that already ended keeps its complete file; anything still recording is cut short.
+    if (session.isFinishing())
+        session.supervise (false);
+    else if (session.isRunning())
+        session.abandon (sensorIsLost());
+}
+
+void SensorMidiProcessor::startSensor()
+{
+    sensorReader.start ([this] (const SensorReader::Sample& sample) { handleSensorSample (sample); });
+}
+
+bool SensorMidiProcessor::sensorIsLost() const noexcept { return sensorReader.hasFailed() || ! sensorReader.isRunning(); }
+
+//==============================================================================
+// Sensor thread
+
+void SensorMidiProcessor::handleSensorSample (const SensorReader::Sample& sample) noexcept
+{
+    const double reportedRateHz = sensorReader.getSampleRateHz();
+    applyReportedRate (reportedRateHz);
+
+    const auto nowNs = clock.nowNs();
+    noteSampleTime (nowNs, reportedRateHz);
+    adoptPendingModelIfChanged();
+
+    if (stallFlag.exchange (false))
+        detector.reset();
+
+    const bool windowClosed = detector.process (sample.accelX, sample.accelY, sample.accelZ, shared.detectionThreshold.load());
+    bool fired = false;
+    if (windowClosed)
+    {
+        const std::lock_guard lock (modelLock);
+        fired = detector.confirmFire();
+    }
+
+    const auto& frame = detector.frame();
+    publishTelemetry (frame);
+    calibration.captureStep (frame.highPass, frame.motion);
+    const SensorFrame observed { static_cast<float> (frame.motion),         static_cast<float> (frame.envelope),
+                                 static_cast<float> (frame.highPass[0]),    static_cast<float> (frame.highPass[1]),
+                                 static_cast<float> (frame.highPass[2]),    static_cast<float> (sample.gyroX),
+                                 static_cast<float> (sample.gyroY),         static_cast<float> (sample.gyroZ),
+                                 static_cast<std::uint8_t> (fired ? 1 : 0), static_cast<std::uint8_t> (sample.gyroFresh ? 1 : 0) };
+    strikeCapture.captureStep (observed, reportedRateHz, shared.detectionThreshold.load(), sensorReader.hasGyro());
+    session.recordSample (observed, shared.appliedRateHz.load());
+
+    if (fired)
+        publishHit (nowNs);
+}
+
+void SensorMidiProcessor::applyReportedRate (double reportedRateHz) noexcept
+{
+    const double applied = shared.appliedRateHz.load();
+    if (reportedRateHz > minimumTrustedRateHz && std::abs (reportedRateHz - applied) > rateChangeTolerance * applied)
+    {
+        detector.setRate (reportedRateHz);
+        shared.appliedRateHz.store (reportedRateHz);
+    }
+}
+
+void SensorMidiProcessor::noteSampleTime (std::uint64_t nowNs, double reportedRateHz) noexcept
+{
+    const auto previousNs = shared.lastSampleNs.exchange (nowNs);
+    shared.sensorOk.store (reportedRateHz >= minimumUsableRateHz);
+    if (previousNs != 0 && nowNs > previousNs && static_cast<double> (nowNs - previousNs) / 1'000'000.0 > stallGapMs)
+        stallFlag.store (true);
+}
+
+void SensorMidiProcessor::adoptPendingModelIfChanged() noexcept
+{
+    const auto generation = shared.modelGeneration.load();
+    if (generation == seenModelGeneration)
+        return;
+
+    const std::lock_guard lock (modelLock);
+    detector.installModel (pendingModel);
+    seenModelGeneration = generation;
+}
+
+void SensorMidiProcessor::publishTelemetry (const HitDetector::Frame& frame) noexcept
+{
+    shared.envelope.store (frame.envelope);
+    raiseToAtLeast (shared.envelopePeak, frame.envelope);
+    shared.liveBackground.store (trackBackground (shared.liveBackground.load(), frame.envelope));
+    shared.residualLevel.store (frame.residual);
+}
+
+void SensorMidiProcessor::publishHit (std::uint64_t nowNs) noexcept
+{
+    const double strength = detector.peak();
+    const double input = std::clamp (strength / shared.inputMax.load(), 0.0, 1.0);
+    double level = 0.0;
+    {
+        const std::lock_guard lock (curveTableLock);
+        level = lookUpVelocity (velocityTable, input);
+    }
+    shared.lastHitStrength.store (strength);
+    shared.lastHitInput.store (input);
+    shared.lastHitLevel.store (level);
+
+    const auto onsetNs = onsetBefore (nowNs, detector.peakWindow(), shared.appliedRateHz.load());
+    if (auto* observer = hitObserver.load())
+        observer->hitFired ({ onsetNs, strength, input, level });
+
+    if (! shared.powerOn.load() || cooldownRejects (shared.cooldownMs.load(), shared.lastHitOnsetNs.load(), onsetNs))
+        return;
+
+    if (hitQueue.tryPush ({ onsetNs, shared.playbackGeneration.load() }))
+    {
+        shared.lastHitOnsetNs.store (onsetNs);
+        shared.hitsAccepted.fetch_add (1);
+    }
+    else
+    {
+        shared.hitsDropped.fetch_add (1);
+    }
+}
+
+//==============================================================================
+// Read model
+
+ProcessorStatus SensorMidiProcessor::readStatus() const noexcept
+{
+    ProcessorStatus status;
+    status.powerOn = shared.powerOn.load();
+    status.powerOnPending = shared.powerOnPending.load();
+    status.guardTripped = shared.guardTripped.load();
+    status.activeVoiceCount = shared.activeVoiceCount.load();
+    status.voicesStarted = shared.voicesStarted.load();
+    status.sampleRate = shared.sampleRate.load();
+
+    status.hitsAccepted = shared.hitsAccepted.load();
+    status.hitsDropped = shared.hitsDropped.load();
+    status.lastHitStrength = shared.lastHitStrength.load();
+    status.lastHitInput = shared.lastHitInput.load();
+    status.lastHitLevel = shared.lastHitLevel.load();
+
+    status.stateRevision = shared.stateRevision.load();
+    status.calibrationRevision = shared.calibrationRevision.load();
+    status.playbackGeneration = shared.playbackGeneration.load();
+    status.sampleSetRevision = sampleSet.revision();
+    status.packResultGeneration = packLoader.statusGeneration();
+    status.restoreRevision = restore.revision();
+    status.sessionRevision = session.serial();
+
+    status.thresholdK = shared.thresholdK.load();
+    status.masterGain = shared.masterGain.load();
+    status.cooldownMs = shared.cooldownMs.load();
+    status.choke = shared.choke.load();
+
+    status.detectionThreshold = shared.detectionThreshold.load();
+    status.envelope = shared.envelope.load();
+    status.residualLevel = shared.residualLevel.load();
+    status.liveBackground = shared.liveBackground.load();
+    status.calBackground = shared.calBackground.load();
+    status.calLiveRef = shared.calLiveRef.load();
+    status.inputMax = shared.inputMax.load();
+    status.appliedRateHz = shared.appliedRateHz.load();
+    status.modelValid = shared.modelValid.load();
+    status.profileIsFactory = shared.profileIsFactory.load();
+
+    status.sensorRunning = sensorReader.isRunning();
+    status.sensorFailed = sensorReader.hasFailed();
+    status.sensorOk = shared.sensorOk.load();
+    status.sensorStalled = shared.sensorStalled.load();
+    status.gyroPresent = sensorReader.hasGyro();
+    status.sensorRateHz = sensorReader.getSampleRateHz();
+    status.lastSampleNs = shared.lastSampleNs.load();
+    status.sensorErrorMessage = sensorReader.getErrorMessage();
+
+    status.packLoadBusy = packLoader.isBusy();
+    status.packLoadProgress = packLoader.progress();
+
+    status.calibrationRequestedOrRunning = calibration.isRequestedOrRunning();
+    status.calibrationRunning = calibration.isRunning();
+    status.calibrationPaused = calibration.isPaused();
+    status.calibrationAnalysisRequested = calibration.isAnalysisRequested();
+    status.calibrationPhase = calibration.phase();
+    status.calibrationProgress = calibration.progress();
+    status.calibrationTapCount = calibration.tapCount();
+    status.calibrationReadyForTap = calibration.isReadyForTap();
+    status.calibrationTapInReview = calibration.isTapInProgress();
+    status.calibrationResultReady = calibrationResultReady.load();
+    status.calibrationFailureShown = calibrationFailureShown.load();
+    status.calibrationResultCode = calibrationResult.calibrationResultCode;
+
+    status.sessionRunning = session.isRunning();
+    status.sessionFinishing = session.isFinishing();
+    status.sessionFreeRun = session.isFreeRun();
+    status.sessionStatus = session.status();
+    status.sessionCue = session.cue();
+    status.sessionCueSeconds = session.cueSeconds();
+    status.sessionRowsWritten = session.recorder().getRowsWritten();
+    status.sessionDroppedRows = session.recorder().getDroppedRows();
+    status.sessionIoStatus = session.recorder().getIoStatus();
+    return status;
+}
+
+ProcessorTexts SensorMidiProcessor::readTexts() const
+{
+    ProcessorTexts texts;
+    texts.packLabel = sampleSet.label();
+    texts.builtInPack = sampleSet.builtInPack();
+    texts.sampleCount = sampleSet.size();
+    texts.panSpread = sampleSet.panSpread();
+    texts.packResult = packLoader.status();
+    texts.restoreMessage = restore.message();
+    {
+        const std::lock_guard lock (session.lock());
+        texts.sessionScenario = session.scenario();
+    }
+    texts.sessionErrorText = session.recorder().getErrorText();
+    return texts;
+}
+
+//==============================================================================
+// Settings
+
+void SensorMidiProcessor::setVolumePercent (double percent)
+{
+    const double gain = controls::gainForVolumePercent (percent);
+    if (std::isfinite (gain))
+        shared.masterGain.store (static_cast<float> (gain));
+}
+
+void SensorMidiProcessor::setCooldownMs (double value)
+{
+    if (! std::isfinite (value))
+        return;
+    const auto stepped = controls::steppedCooldownMs (value);
+    if (shared.cooldownMs.exchange (stepped) != stepped)
+        shared.lastHitOnsetNs.store (0);
+}
+
+void SensorMidiProcessor::setSensitivityPercent (double percent)
+{
+    const double k = controls::thresholdKForSensitivity (percent);
+    if (std::isnan (k))
+        return;
+
+    const std::lock_guard sessionGuard (session.lock());
+    if (session.isRunning())
+        return;
+    const std::lock_guard lock (profileLock);
+    shared.thresholdK.store (k);
+    const double background = shared.calBackground.load();
+    if (background > 0.0)
+        shared.detectionThreshold.store (controls::detectionThresholdFor (k, background));
+}
+
+void SensorMidiProcessor::setChoke (bool shouldChoke)
+{
+    const std::lock_guard sessionGuard (session.lock());
+    if (session.isRunning())
+        return;
+    const std::lock_guard lock (profileLock);
+    shared.choke.store (shouldChoke);
+}
+
+void SensorMidiProcessor::setCurve (const VelocityCurve& newCurve)
+{
+    const std::lock_guard sessionGuard (session.lock());
+    if (session.isRunning())
+        return;
+    const auto table = buildVelocityTable (newCurve);
+    {
+        const std::lock_guard lock (profileLock);
+        if (&newCurve != &curve)
+            curve = newCurve;
+    }
+    const std::lock_guard lock (curveTableLock);
+    velocityTable = table;
+}
+
+VelocityCurve SensorMidiProcessor::getCurve() const
+{
+    const std::lock_guard lock (profileLock);
+    return curve;
+}
+
+//==============================================================================
+// Power
+
+// With powerLock held: Power off, no power-on waiting for the sensor, and a fresh cooldown.
+void SensorMidiProcessor::forcePowerOff() noexcept
+{
+    shared.powerOnPending.store (false);
+    shared.powerOn.store (false);
+    shared.lastHitOnsetNs.store (0);
+}
+
+bool SensorMidiProcessor::setPower (bool on)
+{
+    if (! on)
+    {
+        const std::lock_guard lock (powerLock);
+        forcePowerOff();
+        return true;
+    }
+
+    if (! shared.modelValid.load() || ! (shared.calBackground.load() > 0.0) || ! shared.sensorOk.load()
+        || calibration.isRequestedOrRunning() || (session.isRunning() && ! session.allowsPower()))
+        return false;
+    if (shared.powerOn.load())
+        return true;
+
+    // The output guard makes guardSequence odd while it trips; a power-on that overlaps a trip
+    // must not survive it.
+    const auto sequenceBefore = shared.guardSequence.load();
+    if ((sequenceBefore & 1) != 0)
+        return false;
+
+    shared.guardTripped.store (false);
+    shared.lastHitOnsetNs.store (0);
+    shared.powerSerial.fetch_add (1);
+    shared.powerOn.store (true);
+
+    if (shared.guardSequence.load() != sequenceBefore)
+    {
+        shared.powerOn.store (false);
+        shared.guardTripped.store (true);
+        return false;
+    }
+    return true;
+}
+
+void SensorMidiProcessor::powerOnWhenSensorReady()
+{
+    const std::lock_guard lock (powerLock);
+    if (shared.sensorOk.load())
+    {
+        shared.powerOnPending.store (false);
+        setPower (true);
+    }
+    else if (! sensorReader.hasFailed())
+    {
+        // The sensor watch completes the power-on once the sensor is ready.
+        shared.powerOnPending.store (true);
+    }
+}
+
+void SensorMidiProcessor::powerOffAndSilence()
+{
+    setPower (false);
+    shared.flushHitsRequest.store (true);
+    shared.stopAllRequest.store (true);
+}
+
+void SensorMidiProcessor::stopAllVoices() noexcept
+{
+    shared.playbackGeneration.fetch_add (1);
+    shared.stopAllRequest.store (true);
+}
+
+//==============================================================================
+// Profiles and calibration
+
+// With profileLock held (and the session lock, where a session could refuse it).
+void SensorMidiProcessor::installProfile (const RingingModel& model, double thresholdK, double background, double liveReference,
+                                          bool isFactory)
+{
+    profileModel = model;
+    shared.modelValid.store (model.modelValid);
+    shared.profileIsFactory.store (isFactory);
+    shared.calBackground.store (background);
+    shared.calLiveRef.store (liveReference);
+    shared.thresholdK.store (thresholdK);
+}
+
+bool SensorMidiProcessor::applyFactoryProfile (bool powerOnAfter)
+{
+    {
+        const std::lock_guard sessionGuard (session.lock());
+        if (session.isRunning() || calibration.isRequestedOrRunning())
+            return false;
+
+        const std::lock_guard lock (profileLock);
+        installProfile (factory::ringingModel(), factory::thresholdK, factory::calBackground, factory::calLiveRef, true);
+    }
+
+    publishModel (factory::ringingModel());
+    shared.detectionThreshold.store (factory::detectionThreshold);
+    shared.playbackGeneration.fetch_add (1);
+    discardCalibrationResult();
+
+    if (! powerOnAfter)
+        return true;
+
+    powerOnWhenSensorReady();
+    shared.stateRevision.fetch_add (1);
+    return true;
+}
+
+bool SensorMidiProcessor::restoreFactoryCalibration()
+{
+    setPower (false);
+    return applyFactoryProfile (true);
+}
+
+void SensorMidiProcessor::publishModel (const RingingModel& model)
+{
+    const std::lock_guard lock (modelLock);
+    pendingModel = model;
+    shared.modelGeneration.fetch_add (1);
+}
+
+void SensorMidiProcessor::discardCalibrationResult()
+{
+    calibrationResultReady.store (false);
+    calibrationFailureShown.store (false);
+    calibrationResult = CalibrationResult {};
+}
+
+void SensorMidiProcessor::applyCalibrationResult()
+{
+    std::unique_lock sessionGuard (session.lock());
+    if (session.isRunning() || ! calibrationResultReady.load() || ! calibrationResult.isInstallable())
+        return;
+
+    const double k = controls::clampThresholdK (calibrationResult.thresholdMultiplier);
+    const double background = calibrationResult.background;
+    const auto model = calibrationResult.model();
+    {
+        const std::lock_guard lock (profileLock);
+        installProfile (model, k, background, calibrationResult.liveReference, false);
+    }
+
+    sessionGuard.unlock();
+    publishModel (model);
+    shared.detectionThreshold.store (controls::detectionThresholdFor (k, background));
+    shared.playbackGeneration.fetch_add (1);
+    calibrationResultReady.store (false);
+
+    powerOnWhenSensorReady();
+    shared.calibrationRevision.fetch_add (1);
+    shared.stateRevision.fetch_add (1);
+}
+
+juce::String SensorMidiProcessor::beginCalibration()
+{
+    const std::lock_guard sessionGuard (session.lock());
+    if (sensorReader.hasFailed())
+        return "Motion sensor could not open. Press Retry sensor.";
+    if (! sensorReader.isRunning())
+        return "Motion sensor is starting. Wait a moment, then try again.";
+    if (! shared.sensorOk.load() || shared.sensorStalled.load())
+        return "Motion sensor is not sending data. Allow Bopwell in macOS Privacy & Security, then press Retry sensor.";
+    if (session.isRunning())
+        return "Calibration cannot start right now. Please try again.";
+
+    powerOffAndSilence();
+    calibrationResultReady.store (false);
+    calibrationFailureShown.store (false);
+    const double applied = shared.appliedRateHz.load();
+    calibration.request (applied > minimumUsableRateHz ? applied : unmeasuredCaptureRateHz);
+    return {};
+}
+
+void SensorMidiProcessor::publishCalibrationFailure (int code)
+{
+    calibrationResult = CalibrationResult {};
+    calibrationResult.shakeRatio = 1.0;
+    calibrationResult.segmentRatio = 1.0;
+    calibrationResult.calibrationResultCode = code;
+    calibrationResult.detail = calibrationDetailFor (code);
+    calibrationResultReady.store (false);
+    calibrationFailureShown.store (true);
+}
+
+void SensorMidiProcessor::superviseCalibration()
+{
+    if ((sensorIsLost() || shared.sensorStalled.load()) && calibration.abortForLostSensor())
+        publishCalibrationFailure (CalibrationResult::sensorStopped);
+
+    if (const int code = calibration.takeFailureCode(); code != 0)
+        publishCalibrationFailure (code);
+}
+
+void SensorMidiProcessor::runPendingCalibrationAnalysis()
+{
+    // A capture that finished during a session waits for the session to end.
+    if (session.isRunning())
+        return;
+    auto result = calibration.analyseFinishedCapture();
+    if (! result)
+        return;
+
+    calibrationResult = std::move (*result);
+    const bool ready = calibrationResult.succeeded && calibrationResult.thresholdLevel > 0.0 && calibrationResult.isInstallable()
+                       && calibration.phase() == CalibrationPhase::accepted;
+    calibrationResultReady.store (ready);
+    calibrationFailureShown.store (! ready);
+    if (ready)
+        applyCalibrationResult();
+}
+
+//==============================================================================
+// Supervision
+
+void SensorMidiProcessor::retrySensor()
+{
+    if (session.isRunning())
+        return;
+    setPower (false);
+    sensorReader.stop();
+    shared.lastSampleNs.store (0);
+    shared.sensorOk.store (false);
+    shared.sensorStalled.store (false);
+    shared.sensorWatchStartNs.store (clock.nowNs());
+    startSensor();
+}
+
+void SensorMidiProcessor::superviseTick()
+{
+    watchSensor();
+    session.supervise (sensorIsLost());
+    superviseCalibration();
+}
+
+void SensorMidiProcessor::watchSensor()
+{
+    const bool failed = sensorReader.hasFailed();
+    const auto verdict = assessSensor ({ clock.nowNs(), shared.lastSampleNs.load(), shared.sensorWatchStartNs.load(), sensorReader.isRunning(),
+                                         failed, sensorReader.getSampleRateHz() });
+    shared.sensorStalled.store (verdict.stalled);
+    shared.sensorOk.store (verdict.ok);
+
+    {
+        const std::lock_guard lock (powerLock);
+        if (failed)
+            forcePowerOff();
+        else if (verdict.ok && shared.powerOnPending.exchange (false))
+            setPower (true);
+    }
+
+    // A stall turns Power off but keeps a pending power-on for when the sensor recovers.
+    if (shared.powerOn.load() && (sensorIsLost() || verdict.stalled))
+        shared.powerOn.store (false);
+}
+
+//==============================================================================
+// Audio thread
+
+void SensorMidiProcessor::prepareToPlay (double sampleRate, int)
+{
+    const bool firstCall = ! prepared;
+    prepared = true;
+
+    setPower (false);
+    {
+        const juce::SpinLock::ScopedLockType lock (sampleSet.playbackLock());
+        audioBlock.prepare (sampleRate);
+    }
+
+    if (! firstCall)
+        return;
+
+    bool modelValid = false;
+    {
+        const std::lock_guard lock (profileLock);
+        modelValid = profileModel.modelValid;
+    }
+    if (modelValid)
+        powerOnWhenSensorReady();
+}
+
+void SensorMidiProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    if (! buffer.hasBeenCleared())
+        buffer.clear();
+    const bool choke = shared.choke.load();
+
+    const SampleSet::AudioAccess samples (sampleSet);
+    if (samples.isLocked())
+        audioBlock.render (buffer, samples, choke);
+}
+
+void SensorMidiProcessor::seedRandom (std::uint32_t seed) noexcept
+{
+    const juce::SpinLock::ScopedLockType lock (sampleSet.playbackLock());
+    audioBlock.seed (seed);
+}

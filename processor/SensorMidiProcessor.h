@@ -1,0 +1,215 @@
+#pragma once
+
+#include "calibration/CalibrationProcedure.h"
+#include "calibration/CalibrationResult.h"
+#include "core/EngineClock.h"
+#include "diagnostics/DiagnosticSession.h"
+#include "diagnostics/SessionHeaders.h"
+#include "diagnostics/StrikeCapture.h"
+#include "engine/HitDetector.h"
+#include "engine/HitQueue.h"
+#include "engine/RingingModel.h"
+#include "engine/SampleSet.h"
+#include "engine/VelocityCurve.h"
+#include "packs/CustomPackLoader.h"
+#include "processor/AudioBlock.h"
+#include "processor/HitObserver.h"
+#include "processor/ProcessorState.h"
+#include "processor/ProcessorStatus.h"
+#include "sensor/SensorReader.h"
+#include "state/RestoreHandOver.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+
+// The one object the sensor thread, the audio thread and the message thread all touch: it owns the
+// shared settings and telemetry, the locks and the threads' meeting points, and wires the engine's
+// units together. Operations run on the message thread unless they say otherwise.
+//
+// Locks, always taken in this order, never the other way round:
+//   restore hand-over   the pending restore and its message, held while a restore is applied
+//   session.lock()      every change a running diagnostic session refuses
+//   profileLock         the calibration profile (profileModel, curve) and the settings saved with it
+//   powerLock           Power and the pending power-on, changed together
+//   curveTableLock      velocityTable (the sensor thread's copy of the curve)
+//   modelLock           pendingModel, handed to the detector on the sensor thread
+//   sample set          samples, paths and label; the audio thread only ever tries it
+class SensorMidiProcessor final : public juce::AudioProcessor, private juce::AsyncUpdater, private juce::Timer
+{
+public:
+    explicit SensorMidiProcessor (bopwell::EngineClock& clock = bopwell::EngineClock::steady(),
+                                  bopwell::platform::SensorPlatform& sensorPlatform = bopwell::platform::SensorPlatform::detached());
+    ~SensorMidiProcessor() override;
+
+    // Sensor thread: runs the detector on one sample and queues the hit it may fire.
+    void handleSensorSample (const SensorReader::Sample& sample) noexcept;
+    // A stream that its caller replays into handleSensorSample stands in for the sensor, which then
+    // reads as running at the given rate.
+    void replaySensorAt (double rateHz) { sensorReader.replayAt (rateHz); }
+    // The 33 ms supervision: sensor watch, session and calibration publication. The timer runs it
+    // in the app; tools and tests without a message loop run it themselves.
+    void superviseTick();
+
+    // The read model: every value the status loop shows, with no allocation and one lock at most.
+    bopwell::ProcessorStatus readStatus() const noexcept;
+    // The texts behind the status's counters; allocates, so read them when a counter moved.
+    bopwell::ProcessorTexts readTexts() const;
+    // The envelope's highest value since the last call.
+    double takeEnvelopePeak() noexcept { return shared.envelopePeak.exchange (0.0); }
+
+    // Settings
+    void setVolumePercent (double percent);
+    void setCooldownMs (double value);
+    void setSensitivityPercent (double percent);
+    void setChoke (bool shouldChoke);
+    void setCurve (const bopwell::VelocityCurve& curve);
+    bopwell::VelocityCurve getCurve() const;
+
+    // Commands
+    bool setPower (bool on);
+    bool applyFactoryProfile (bool powerOnAfter);
+    // The Restore Factory Calibration command; false when it could not be done right now.
+    bool restoreFactoryCalibration();
+    void stopAllVoices() noexcept;
+    void powerOffAndSilence();
+    void retrySensor();
+
+    // Calibration. beginCalibration returns "" or why it cannot start.
+    juce::String beginCalibration();
+    void pauseCalibration() { calibration.pause(); }
+    void resumeCalibration() { calibration.resume(); }
+    void cancelCalibration() { calibration.cancel(); }
+    bool undoLastCalibrationStep() { return calibration.undoLastStep(); }
+    // Analyses a finished capture and applies an accepted result; the status loop runs it.
+    void runPendingCalibrationAnalysis();
+    // Installs the finished user calibration waiting to be applied.
+    void applyCalibrationResult();
+    const bopwell::CalibrationResult& getCalibrationResult() const noexcept { return calibrationResult; }
+
+    // Packs. installPack leaves the previous samples in `data` for the caller to free.
+    bool loadBuiltInPack (int index);
+    // The pack menu's choice: nothing happens while a session records or a custom pack loads.
+    bool chooseBuiltInPack (int index);
+    void installPack (bopwell::samplepack::Data& data, const juce::String& label, int index);
+    void clearPack (const juce::String& label, const juce::StringArray& paths);
+    juce::StringArray getSamplePaths() const { return sampleSet.paths(); }
+
+    // Custom packs load on the loader's pool; the outcome is published through the read model.
+    bool startCustomPackLoad (const juce::String& path) { return packLoader.start (path); }
+    void requestPackLoadCancel() noexcept { packLoader.requestCancel(); }
+    PackLoadResult prepareCustomPack (const juce::File& source, bopwell::samplepack::Data& pack);
+    PackLoadResult loadSamplesInternal (const juce::Array<juce::File>& files, const juce::String& label);
+
+    // Diagnostic sessions. A start is refused (false) while a session or a calibration is under way,
+    // when the sensor is not delivering, or when the file cannot be written.
+    bool startScriptedSession (const juce::File& file);
+    bool startFreeRunSession (const juce::File& file, const juce::String& scenario);
+    void stopSession();
+    // How far the session's writer lags behind, for tools that feed faster than a sensor.
+    std::uint32_t sessionBacklog() const noexcept { return session.recorder().backlog(); }
+
+    // Copies the last strike capture once it is complete.
+    bool takeStrikeCapture (bopwell::StrikeCaptureSnapshot& snapshot) noexcept { return strikeCapture.takeOver (snapshot); }
+    // Fixes the shuffle's generator, for reproducible renders.
+    void seedRandom (std::uint32_t seed) noexcept;
+    // Set before samples flow; the observer must outlive the processor's use of it.
+    void setHitObserver (bopwell::HitObserver* observer) noexcept { hitObserver.store (observer); }
+
+    // Saved state
+    bopwell::StateRecord captureState() const;
+    // The decoding half of setStateInformation, any thread: "" and the record, or why not.
+    juce::String decodeState (const void* data, std::size_t size, bopwell::StateRecord& record) const;
+    // Applies the pending restore, if any. setStateInformation posts it in the app; tools and tests
+    // without a message loop run it themselves.
+    void applyPendingRestore();
+
+    // juce::AudioProcessor
+    const juce::String getName() const override { return "Bopwell"; }
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    // The setup container of the current state, or nothing when it cannot be encoded.
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    // Decodes the bytes and parks the record for applyPendingRestore.
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+private:
+    void timerCallback() override { superviseTick(); }
+    void handleAsyncUpdate() override { applyPendingRestore(); }
+
+    void applyReportedRate (double reportedRateHz) noexcept;
+    void noteSampleTime (std::uint64_t nowNs, double reportedRateHz) noexcept;
+    void adoptPendingModelIfChanged() noexcept;
+    void publishTelemetry (const bopwell::HitDetector::Frame& frame) noexcept;
+    void publishHit (std::uint64_t nowNs) noexcept;
+
+    void forcePowerOff() noexcept;
+    void powerOnWhenSensorReady();
+    void watchSensor();
+    bool sensorIsLost() const noexcept;
+    void startSensor();
+    void installProfile (const bopwell::RingingModel& model, double thresholdK, double background, double liveReference, bool isFactory);
+    void publishModel (const bopwell::RingingModel& model);
+    void discardCalibrationResult();
+    void publishCalibrationFailure (int code);
+    void superviseCalibration();
+
+    PackLoadResult loadAndInstallCustomPack (const juce::String& path, bopwell::samplepack::Data& pack);
+    bool startSession (const juce::File& file, const std::optional<juce::String>& scenario);
+    bopwell::SessionHeaderValues sessionHeaderValues();
+    juce::String restorePack (const bopwell::StateRecord& record);
+    void applyRestoredSettings (const bopwell::StateRecord& record);
+
+    bopwell::EngineClock& clock;
+    bopwell::ProcessorState shared;
+    bopwell::RestoreHandOver restore;
+    bopwell::DiagnosticSession session;
+    SensorReader sensorReader;
+
+    mutable std::mutex profileLock;
+    std::mutex powerLock;
+    std::mutex curveTableLock;
+    std::mutex modelLock;
+    bopwell::VelocityCurve curve;            // profileLock
+    bopwell::RingingModel profileModel;      // profileLock
+    bopwell::VelocityTable velocityTable {}; // curveTableLock
+    bopwell::RingingModel pendingModel;      // modelLock
+
+    bopwell::CalibrationProcedure calibration;
+    bopwell::CalibrationResult calibrationResult; // message thread
+    std::atomic<bool> calibrationResultReady { false };
+    std::atomic<bool> calibrationFailureShown { false };
+
+    // Sensor thread only
+    bopwell::HitDetector detector;
+    bopwell::StrikeCapture strikeCapture;
+    std::int32_t seenModelGeneration = 0;
+    std::atomic<bool> stallFlag { false };
+    std::atomic<bopwell::HitObserver*> hitObserver { nullptr };
+
+    bopwell::HitQueue hitQueue;
+    bopwell::SampleSet sampleSet;
+    bopwell::AudioBlock audioBlock { clock, shared, hitQueue };
+    bool prepared = false;
+    bopwell::samplepack::CustomPackLoader packLoader;
+
+    // Lets tests create states no public operation can: a busy sample set, a guard mid-trip.
+    friend struct SensorMidiProcessorTestAccess;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SensorMidiProcessor)
+};
