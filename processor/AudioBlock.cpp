@@ -1,6 +1,7 @@
 #include "processor/AudioBlock.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace bopwell
 {
@@ -26,12 +27,13 @@ AudioBlock::AudioBlock (EngineClock& engineClock, ProcessorState& sharedState, H
 {
 }
 
-void AudioBlock::prepare (double sampleRate) noexcept
+bool AudioBlock::prepare (double sampleRate) noexcept
 {
     shared.sampleRate.store (sampleRate);
     voiceEngine.prepare (sampleRate);
     shared.activeVoiceCount.store (0);
     shared.flushHitsRequest.store (true);
+    return ! std::exchange (prepared, true);
 }
 
 void AudioBlock::resetPlayback() noexcept

@@ -21,8 +21,8 @@ class AudioBlock
 public:
     AudioBlock (EngineClock& clock, ProcessorState& shared, HitQueue& hits) noexcept;
 
-    // With the playback lock held.
-    void prepare (double sampleRate) noexcept;
+    // With the playback lock held. True the first time.
+    bool prepare (double sampleRate) noexcept;
     void resetPlayback() noexcept;
     void seed (std::uint32_t seed) noexcept { voiceEngine.random.seed (seed); }
 
@@ -48,6 +48,7 @@ private:
     HitQueue& hitQueue;
     VoiceEngine voiceEngine;
     OutputGuard outputGuard;
+    bool prepared = false;
 };
 
 } // namespace bopwell

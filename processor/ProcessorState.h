@@ -24,7 +24,6 @@ struct ProcessorState
     std::atomic<double> calBackground { 0.0 };
     std::atomic<double> calLiveRef { 0.0 };
     std::atomic<double> detectionThreshold { 1.0 };
-    std::atomic<std::int32_t> modelGeneration { 0 };
     std::atomic<bool> modelValid { true }; // mirror of the profile's flag for lock-free readers
     std::atomic<bool> profileIsFactory { true };
 

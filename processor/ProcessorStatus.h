@@ -100,6 +100,7 @@ struct ProcessorStatus
 struct ProcessorTexts
 {
     juce::String packLabel;
+    juce::StringArray samplePaths;
     int builtInPack = 0;
     int sampleCount = 0;
     float panSpread = 0.0f;

@@ -1,6 +1,5 @@
 #include "processor/SensorMidiProcessor.h"
 
-#include "calibration/CalibrationTexts.h"
 #include "calibration/FactoryProfile.h"
 #include "engine/ControlRules.h"
 #include "engine/SensorWatch.h"
@@ -88,18 +87,13 @@ void SensorMidiProcessor::handleSensorSample (const SensorReader::Sample& sample
 
     const auto nowNs = clock.nowNs();
     noteSampleTime (nowNs, reportedRateHz);
-    adoptPendingModelIfChanged();
+    model.adoptInto (detector);
 
     if (stallFlag.exchange (false))
         detector.reset();
 
     const bool windowClosed = detector.process (sample.accelX, sample.accelY, sample.accelZ, shared.detectionThreshold.load());
-    bool fired = false;
-    if (windowClosed)
-    {
-        const std::lock_guard lock (modelLock);
-        fired = detector.confirmFire();
-    }
+    const bool fired = windowClosed && model.confirmFire (detector);
 
     const auto& frame = detector.frame();
     publishTelemetry (frame);
@@ -132,17 +126,6 @@ void SensorMidiProcessor::noteSampleTime (std::uint64_t nowNs, double reportedRa
     shared.sensorOk.store (reportedRateHz >= minimumUsableRateHz);
     if (previousNs != 0 && nowNs > previousNs && static_cast<double> (nowNs - previousNs) / 1'000'000.0 > stallGapMs)
         stallFlag.store (true);
-}
-
-void SensorMidiProcessor::adoptPendingModelIfChanged() noexcept
-{
-    const auto generation = shared.modelGeneration.load();
-    if (generation == seenModelGeneration)
-        return;
-
-    const std::lock_guard lock (modelLock);
-    detector.installModel (pendingModel);
-    seenModelGeneration = generation;
 }
 
 void SensorMidiProcessor::publishTelemetry (const HitDetector::Frame& frame) noexcept
@@ -182,103 +165,6 @@ void SensorMidiProcessor::publishHit (std::uint64_t nowNs) noexcept
     {
         shared.hitsDropped.fetch_add (1);
     }
-}
-
-//==============================================================================
-// Read model
-
-ProcessorStatus SensorMidiProcessor::readStatus() const noexcept
-{
-    ProcessorStatus status;
-    status.powerOn = shared.powerOn.load();
-    status.powerOnPending = shared.powerOnPending.load();
-    status.guardTripped = shared.guardTripped.load();
-    status.activeVoiceCount = shared.activeVoiceCount.load();
-    status.voicesStarted = shared.voicesStarted.load();
-    status.sampleRate = shared.sampleRate.load();
-
-    status.hitsAccepted = shared.hitsAccepted.load();
-    status.hitsDropped = shared.hitsDropped.load();
-    status.lastHitStrength = shared.lastHitStrength.load();
-    status.lastHitInput = shared.lastHitInput.load();
-    status.lastHitLevel = shared.lastHitLevel.load();
-
-    status.stateRevision = shared.stateRevision.load();
-    status.calibrationRevision = shared.calibrationRevision.load();
-    status.playbackGeneration = shared.playbackGeneration.load();
-    status.sampleSetRevision = sampleSet.revision();
-    status.packResultGeneration = packLoader.statusGeneration();
-    status.restoreRevision = restore.revision();
-    status.sessionRevision = session.serial();
-
-    status.thresholdK = shared.thresholdK.load();
-    status.masterGain = shared.masterGain.load();
-    status.cooldownMs = shared.cooldownMs.load();
-    status.choke = shared.choke.load();
-
-    status.detectionThreshold = shared.detectionThreshold.load();
-    status.envelope = shared.envelope.load();
-    status.residualLevel = shared.residualLevel.load();
-    status.liveBackground = shared.liveBackground.load();
-    status.calBackground = shared.calBackground.load();
-    status.calLiveRef = shared.calLiveRef.load();
-    status.inputMax = shared.inputMax.load();
-    status.appliedRateHz = shared.appliedRateHz.load();
-    status.modelValid = shared.modelValid.load();
-    status.profileIsFactory = shared.profileIsFactory.load();
-
-    status.sensorRunning = sensorReader.isRunning();
-    status.sensorFailed = sensorReader.hasFailed();
-    status.sensorOk = shared.sensorOk.load();
-    status.sensorStalled = shared.sensorStalled.load();
-    status.gyroPresent = sensorReader.hasGyro();
-    status.sensorRateHz = sensorReader.getSampleRateHz();
-    status.lastSampleNs = shared.lastSampleNs.load();
-    status.sensorErrorMessage = sensorReader.getErrorMessage();
-
-    status.packLoadBusy = packLoader.isBusy();
-    status.packLoadProgress = packLoader.progress();
-
-    status.calibrationRequestedOrRunning = calibration.isRequestedOrRunning();
-    status.calibrationRunning = calibration.isRunning();
-    status.calibrationPaused = calibration.isPaused();
-    status.calibrationAnalysisRequested = calibration.isAnalysisRequested();
-    status.calibrationPhase = calibration.phase();
-    status.calibrationProgress = calibration.progress();
-    status.calibrationTapCount = calibration.tapCount();
-    status.calibrationReadyForTap = calibration.isReadyForTap();
-    status.calibrationTapInReview = calibration.isTapInProgress();
-    status.calibrationResultReady = calibrationResultReady.load();
-    status.calibrationFailureShown = calibrationFailureShown.load();
-    status.calibrationResultCode = calibrationResult.calibrationResultCode;
-
-    status.sessionRunning = session.isRunning();
-    status.sessionFinishing = session.isFinishing();
-    status.sessionFreeRun = session.isFreeRun();
-    status.sessionStatus = session.status();
-    status.sessionCue = session.cue();
-    status.sessionCueSeconds = session.cueSeconds();
-    status.sessionRowsWritten = session.recorder().getRowsWritten();
-    status.sessionDroppedRows = session.recorder().getDroppedRows();
-    status.sessionIoStatus = session.recorder().getIoStatus();
-    return status;
-}
-
-ProcessorTexts SensorMidiProcessor::readTexts() const
-{
-    ProcessorTexts texts;
-    texts.packLabel = sampleSet.label();
-    texts.builtInPack = sampleSet.builtInPack();
-    texts.sampleCount = sampleSet.size();
-    texts.panSpread = sampleSet.panSpread();
-    texts.packResult = packLoader.status();
-    texts.restoreMessage = restore.message();
-    {
-        const std::lock_guard lock (session.lock());
-        texts.sessionScenario = session.scenario();
-    }
-    texts.sessionErrorText = session.recorder().getErrorText();
-    return texts;
 }
 
 //==============================================================================
@@ -424,11 +310,11 @@ void SensorMidiProcessor::stopAllVoices() noexcept
 // Profiles and calibration
 
 // With profileLock held (and the session lock, where a session could refuse it).
-void SensorMidiProcessor::installProfile (const RingingModel& model, double thresholdK, double background, double liveReference,
+void SensorMidiProcessor::installProfile (const RingingModel& ringing, double thresholdK, double background, double liveReference,
                                           bool isFactory)
 {
-    profileModel = model;
-    shared.modelValid.store (model.modelValid);
+    profileModel = ringing;
+    shared.modelValid.store (ringing.modelValid);
     shared.profileIsFactory.store (isFactory);
     shared.calBackground.store (background);
     shared.calLiveRef.store (liveReference);
@@ -446,10 +332,10 @@ bool SensorMidiProcessor::applyFactoryProfile (bool powerOnAfter)
         installProfile (factory::ringingModel(), factory::thresholdK, factory::calBackground, factory::calLiveRef, true);
     }
 
-    publishModel (factory::ringingModel());
+    model.publish (factory::ringingModel());
     shared.detectionThreshold.store (factory::detectionThreshold);
     shared.playbackGeneration.fetch_add (1);
-    discardCalibrationResult();
+    calibrationOutcome.discard();
 
     if (! powerOnAfter)
         return true;
@@ -465,39 +351,26 @@ bool SensorMidiProcessor::restoreFactoryCalibration()
     return applyFactoryProfile (true);
 }
 
-void SensorMidiProcessor::publishModel (const RingingModel& model)
-{
-    const std::lock_guard lock (modelLock);
-    pendingModel = model;
-    shared.modelGeneration.fetch_add (1);
-}
-
-void SensorMidiProcessor::discardCalibrationResult()
-{
-    calibrationResultReady.store (false);
-    calibrationFailureShown.store (false);
-    calibrationResult = CalibrationResult {};
-}
-
 void SensorMidiProcessor::applyCalibrationResult()
 {
     std::unique_lock sessionGuard (session.lock());
-    if (session.isRunning() || ! calibrationResultReady.load() || ! calibrationResult.isInstallable())
+    const auto& result = calibrationOutcome.result();
+    if (session.isRunning() || ! calibrationOutcome.isReady() || ! result.isInstallable())
         return;
 
-    const double k = controls::clampThresholdK (calibrationResult.thresholdMultiplier);
-    const double background = calibrationResult.background;
-    const auto model = calibrationResult.model();
+    const double k = controls::clampThresholdK (result.thresholdMultiplier);
+    const double background = result.background;
+    const auto installed = result.model();
     {
         const std::lock_guard lock (profileLock);
-        installProfile (model, k, background, calibrationResult.liveReference, false);
+        installProfile (installed, k, background, result.liveReference, false);
     }
 
     sessionGuard.unlock();
-    publishModel (model);
+    model.publish (installed);
     shared.detectionThreshold.store (controls::detectionThresholdFor (k, background));
     shared.playbackGeneration.fetch_add (1);
-    calibrationResultReady.store (false);
+    calibrationOutcome.markApplied();
 
     powerOnWhenSensorReady();
     shared.calibrationRevision.fetch_add (1);
@@ -517,31 +390,19 @@ juce::String SensorMidiProcessor::beginCalibration()
         return "Calibration cannot start right now. Please try again.";
 
     powerOffAndSilence();
-    calibrationResultReady.store (false);
-    calibrationFailureShown.store (false);
+    calibrationOutcome.clearFlags();
     const double applied = shared.appliedRateHz.load();
     calibration.request (applied > minimumUsableRateHz ? applied : unmeasuredCaptureRateHz);
     return {};
 }
 
-void SensorMidiProcessor::publishCalibrationFailure (int code)
-{
-    calibrationResult = CalibrationResult {};
-    calibrationResult.shakeRatio = 1.0;
-    calibrationResult.segmentRatio = 1.0;
-    calibrationResult.calibrationResultCode = code;
-    calibrationResult.detail = calibrationDetailFor (code);
-    calibrationResultReady.store (false);
-    calibrationFailureShown.store (true);
-}
-
 void SensorMidiProcessor::superviseCalibration()
 {
     if ((sensorIsLost() || shared.sensorStalled.load()) && calibration.abortForLostSensor())
-        publishCalibrationFailure (CalibrationResult::sensorStopped);
+        calibrationOutcome.showFailure (CalibrationResult::sensorStopped);
 
     if (const int code = calibration.takeFailureCode(); code != 0)
-        publishCalibrationFailure (code);
+        calibrationOutcome.showFailure (code);
 }
 
 void SensorMidiProcessor::runPendingCalibrationAnalysis()
@@ -553,12 +414,7 @@ void SensorMidiProcessor::runPendingCalibrationAnalysis()
     if (! result)
         return;
 
-    calibrationResult = std::move (*result);
-    const bool ready = calibrationResult.succeeded && calibrationResult.thresholdLevel > 0.0 && calibrationResult.isInstallable()
-                       && calibration.phase() == CalibrationPhase::accepted;
-    calibrationResultReady.store (ready);
-    calibrationFailureShown.store (! ready);
-    if (ready)
+    if (calibrationOutcome.takeAnalysed (std::move (*result), calibration.phase() == CalibrationPhase::accepted))
         applyCalibrationResult();
 }
 
@@ -611,13 +467,11 @@ void SensorMidiProcessor::watchSensor()
 
 void SensorMidiProcessor::prepareToPlay (double sampleRate, int)
 {
-    const bool firstCall = ! prepared;
-    prepared = true;
-
     setPower (false);
+    bool firstCall = false;
     {
         const juce::SpinLock::ScopedLockType lock (sampleSet.playbackLock());
-        audioBlock.prepare (sampleRate);
+        firstCall = audioBlock.prepare (sampleRate);
     }
 
     if (! firstCall)

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "calibration/CalibrationOutcome.h"
 #include "calibration/CalibrationProcedure.h"
-#include "calibration/CalibrationResult.h"
 #include "core/EngineClock.h"
 #include "diagnostics/DiagnosticSession.h"
-#include "diagnostics/SessionHeaders.h"
 #include "diagnostics/StrikeCapture.h"
 #include "engine/HitDetector.h"
 #include "engine/HitQueue.h"
-#include "engine/RingingModel.h"
+#include "engine/ModelHandOver.h"
 #include "engine/SampleSet.h"
 #include "engine/VelocityCurve.h"
 #include "packs/CustomPackLoader.h"
@@ -35,7 +34,7 @@
 //   profileLock         the calibration profile (profileModel, curve) and the settings saved with it
 //   powerLock           Power and the pending power-on, changed together
 //   curveTableLock      velocityTable (the sensor thread's copy of the curve)
-//   modelLock           pendingModel, handed to the detector on the sensor thread
+//   model hand-over     the model waiting for the detector on the sensor thread
 //   sample set          samples, paths and label; the audio thread only ever tries it
 class SensorMidiProcessor final : public juce::AudioProcessor, private juce::AsyncUpdater, private juce::Timer
 {
@@ -57,8 +56,7 @@ public:
     bopwell::ProcessorStatus readStatus() const noexcept;
     // The texts behind the status's counters; allocates, so read them when a counter moved.
     bopwell::ProcessorTexts readTexts() const;
-    // The envelope's highest value since the last call.
-    double takeEnvelopePeak() noexcept { return shared.envelopePeak.exchange (0.0); }
+    double takeEnvelopePeak() noexcept { return shared.envelopePeak.exchange (0.0); } // the highest since the last call
 
     // Settings
     void setVolumePercent (double percent);
@@ -71,8 +69,7 @@ public:
     // Commands
     bool setPower (bool on);
     bool applyFactoryProfile (bool powerOnAfter);
-    // The Restore Factory Calibration command; false when it could not be done right now.
-    bool restoreFactoryCalibration();
+    bool restoreFactoryCalibration(); // the command; false when it cannot be done right now
     void stopAllVoices() noexcept;
     void powerOffAndSilence();
     void retrySensor();
@@ -85,9 +82,8 @@ public:
     bool undoLastCalibrationStep() { return calibration.undoLastStep(); }
     // Analyses a finished capture and applies an accepted result; the status loop runs it.
     void runPendingCalibrationAnalysis();
-    // Installs the finished user calibration waiting to be applied.
-    void applyCalibrationResult();
-    const bopwell::CalibrationResult& getCalibrationResult() const noexcept { return calibrationResult; }
+    void applyCalibrationResult(); // installs the finished calibration waiting to be applied
+    const bopwell::CalibrationResult& getCalibrationResult() const noexcept { return calibrationOutcome.result(); }
 
     // Packs. installPack leaves the previous samples in `data` for the caller to free.
     bool loadBuiltInPack (int index);
@@ -95,9 +91,8 @@ public:
     bool chooseBuiltInPack (int index);
     void installPack (bopwell::samplepack::Data& data, const juce::String& label, int index);
     void clearPack (const juce::String& label, const juce::StringArray& paths);
-    juce::StringArray getSamplePaths() const { return sampleSet.paths(); }
 
-    // Custom packs load on the loader's pool; the outcome is published through the read model.
+    // Custom packs load on the loader's pool; the read model publishes the outcome.
     bool startCustomPackLoad (const juce::String& path) { return packLoader.start (path); }
     void requestPackLoadCancel() noexcept { packLoader.requestCancel(); }
     PackLoadResult prepareCustomPack (const juce::File& source, bopwell::samplepack::Data& pack);
@@ -108,13 +103,12 @@ public:
     bool startScriptedSession (const juce::File& file);
     bool startFreeRunSession (const juce::File& file, const juce::String& scenario);
     void stopSession();
-    // How far the session's writer lags behind, for tools that feed faster than a sensor.
+    // How far the writer lags behind, for tools that feed faster than a sensor.
     std::uint32_t sessionBacklog() const noexcept { return session.recorder().backlog(); }
 
-    // Copies the last strike capture once it is complete.
+    // The last strike capture, once it is complete.
     bool takeStrikeCapture (bopwell::StrikeCaptureSnapshot& snapshot) noexcept { return strikeCapture.takeOver (snapshot); }
-    // Fixes the shuffle's generator, for reproducible renders.
-    void seedRandom (std::uint32_t seed) noexcept;
+    void seedRandom (std::uint32_t seed) noexcept; // for reproducible renders
     // Set before samples flow; the observer must outlive the processor's use of it.
     void setHitObserver (bopwell::HitObserver* observer) noexcept { hitObserver.store (observer); }
 
@@ -122,20 +116,18 @@ public:
     bopwell::StateRecord captureState() const;
     // The decoding half of setStateInformation, any thread: "" and the record, or why not.
     juce::String decodeState (const void* data, std::size_t size, bopwell::StateRecord& record) const;
-    // Applies the pending restore, if any. setStateInformation posts it in the app; tools and tests
-    // without a message loop run it themselves.
+    // Applies the pending restore; posted by setStateInformation, run directly without a message loop.
     void applyPendingRestore();
 
     // juce::AudioProcessor
-    const juce::String getName() const override { return "Bopwell"; }
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    void releaseResources() override {}
+    const juce::String getName() const override { return "Bopwell"; }
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
-    bool isMidiEffect() const override { return false; }
     bool hasEditor() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     int getNumPrograms() override { return 1; }
@@ -152,9 +144,9 @@ private:
     void timerCallback() override { superviseTick(); }
     void handleAsyncUpdate() override { applyPendingRestore(); }
 
+    // Sensor thread
     void applyReportedRate (double reportedRateHz) noexcept;
     void noteSampleTime (std::uint64_t nowNs, double reportedRateHz) noexcept;
-    void adoptPendingModelIfChanged() noexcept;
     void publishTelemetry (const bopwell::HitDetector::Frame& frame) noexcept;
     void publishHit (std::uint64_t nowNs) noexcept;
 
@@ -163,15 +155,11 @@ private:
     void watchSensor();
     bool sensorIsLost() const noexcept;
     void startSensor();
-    void installProfile (const bopwell::RingingModel& model, double thresholdK, double background, double liveReference, bool isFactory);
-    void publishModel (const bopwell::RingingModel& model);
-    void discardCalibrationResult();
-    void publishCalibrationFailure (int code);
+    void installProfile (const bopwell::RingingModel& ringing, double thresholdK, double background, double liveReference, bool isFactory);
     void superviseCalibration();
 
     PackLoadResult loadAndInstallCustomPack (const juce::String& path, bopwell::samplepack::Data& pack);
     bool startSession (const juce::File& file, const std::optional<juce::String>& scenario);
-    bopwell::SessionHeaderValues sessionHeaderValues();
     juce::String restorePack (const bopwell::StateRecord& record);
     void applyRestoredSettings (const bopwell::StateRecord& record);
 
@@ -184,31 +172,26 @@ private:
     mutable std::mutex profileLock;
     std::mutex powerLock;
     std::mutex curveTableLock;
-    std::mutex modelLock;
     bopwell::VelocityCurve curve;            // profileLock
     bopwell::RingingModel profileModel;      // profileLock
     bopwell::VelocityTable velocityTable {}; // curveTableLock
-    bopwell::RingingModel pendingModel;      // modelLock
+    bopwell::ModelHandOver model;
 
     bopwell::CalibrationProcedure calibration;
-    bopwell::CalibrationResult calibrationResult; // message thread
-    std::atomic<bool> calibrationResultReady { false };
-    std::atomic<bool> calibrationFailureShown { false };
+    bopwell::CalibrationOutcome calibrationOutcome;
 
     // Sensor thread only
     bopwell::HitDetector detector;
     bopwell::StrikeCapture strikeCapture;
-    std::int32_t seenModelGeneration = 0;
     std::atomic<bool> stallFlag { false };
     std::atomic<bopwell::HitObserver*> hitObserver { nullptr };
 
     bopwell::HitQueue hitQueue;
     bopwell::SampleSet sampleSet;
     bopwell::AudioBlock audioBlock { clock, shared, hitQueue };
-    bool prepared = false;
     bopwell::samplepack::CustomPackLoader packLoader;
 
-    // Lets tests create states no public operation can: a busy sample set, a guard mid-trip.
+    // Lets tests create and see states no public operation can: a busy sample set, a guard mid-trip.
     friend struct SensorMidiProcessorTestAccess;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SensorMidiProcessor)

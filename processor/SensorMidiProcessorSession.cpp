@@ -7,6 +7,23 @@
 
 using namespace bopwell;
 
+namespace
+{
+// modelValid is the published model's: the detector adopts it with its next sample.
+SessionHeaderValues headerValues (const ProcessorStatus& status, bool modelValid)
+{
+    SessionHeaderValues values;
+    values.appliedRateHz = status.appliedRateHz;
+    values.gyroPresent = status.gyroPresent;
+    values.thresholdK = status.thresholdK;
+    values.calBackground = status.calBackground;
+    values.effThreshold = status.detectionThreshold;
+    values.inputMax = status.inputMax;
+    values.modelValid = modelValid;
+    return values;
+}
+} // namespace
+
 bool SensorMidiProcessor::startScriptedSession (const juce::File& file) { return startSession (file, std::nullopt); }
 
 bool SensorMidiProcessor::startFreeRunSession (const juce::File& file, const juce::String& scenario)
@@ -21,7 +38,7 @@ bool SensorMidiProcessor::startSession (const juce::File& file, const std::optio
     if (session.isRunning() || session.isFinishing() || session.recorder().isAccepting() || sensorIsLost() || calibrationBusy)
         return false;
 
-    const auto values = sessionHeaderValues();
+    const auto values = headerValues (readStatus(), model.publishedIsValid());
     const auto header = scenario ? freeRunSessionHeader (values, *scenario, isArmedScenario (*scenario)) : scriptedSessionHeader (values);
     if (! session.begin (file, header, scenario))
         return false;
@@ -29,23 +46,6 @@ bool SensorMidiProcessor::startSession (const juce::File& file, const std::optio
     if (! session.allowsPower())
         powerOffAndSilence();
     return true;
-}
-
-SessionHeaderValues SensorMidiProcessor::sessionHeaderValues()
-{
-    SessionHeaderValues values;
-    values.appliedRateHz = shared.appliedRateHz.load();
-    values.gyroPresent = sensorReader.hasGyro();
-    values.thresholdK = shared.thresholdK.load();
-    values.calBackground = shared.calBackground.load();
-    values.effThreshold = shared.detectionThreshold.load();
-    values.inputMax = shared.inputMax.load();
-    {
-        // The detector adopts the pending model with its next sample; its flag is the model's.
-        const std::lock_guard lock (modelLock);
-        values.modelValid = pendingModel.modelValid;
-    }
-    return values;
 }
 
 void SensorMidiProcessor::stopSession()

@@ -217,10 +217,10 @@ void SensorMidiProcessor::applyRestoredSettings (const StateRecord& record)
     }
 
     calibration.reset();
-    discardCalibrationResult();
+    calibrationOutcome.discard();
     shared.liveBackground.store (0.0);
 
-    publishModel (profile.model);
+    model.publish (profile.model);
     shared.detectionThreshold.store (controls::detectionThresholdFor (thresholdK, profile.calBackground));
     shared.playbackGeneration.fetch_add (1);
 }

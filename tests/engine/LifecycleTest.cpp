@@ -196,12 +196,12 @@ TEST (Lifecycle, ApplyingACalibrationInstallsItOnlyWhenItIsUsable)
         auto result = accepted();
         c.change (result);
         SensorMidiProcessorTestAccess::finishCalibration (p, result);
-        const auto generation = SensorMidiProcessorTestAccess::state (p).modelGeneration.load();
+        const auto generation = SensorMidiProcessorTestAccess::modelGeneration (p);
 
         p.applyCalibrationResult();
         EXPECT_EQ (p.readStatus().thresholdK, c.thresholdK) << c.what;
         EXPECT_EQ (p.readStatus().profileIsFactory, ! c.applied) << c.what;
-        EXPECT_EQ (SensorMidiProcessorTestAccess::state (p).modelGeneration.load(), generation + (c.applied ? 1 : 0)) << c.what;
+        EXPECT_EQ (SensorMidiProcessorTestAccess::modelGeneration (p), generation + (c.applied ? 1 : 0)) << c.what;
         EXPECT_EQ (p.readStatus().calibrationRevision, c.applied ? 1 : 0) << c.what;
         if (c.applied)
         {

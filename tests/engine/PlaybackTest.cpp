@@ -149,13 +149,13 @@ TEST (BuiltInPacks, CustomPackLabelsAndClearing)
     three.sourcePaths.add ("/packs/three");
     processor.installPack (three, {}, -1);
     EXPECT_EQ (processor.readTexts().packLabel, "3 samples (shuffle)");
-    EXPECT_EQ (processor.getSamplePaths(), juce::StringArray ("/packs/three"));
+    EXPECT_EQ (processor.readTexts().samplePaths, juce::StringArray ("/packs/three"));
 
     processor.clearPack ("Missing/unreadable pack", juce::StringArray ("/gone"));
     EXPECT_EQ (processor.readTexts().sampleCount, 0);
     EXPECT_EQ (processor.readTexts().packLabel, "Missing/unreadable pack");
     EXPECT_EQ (processor.readTexts().builtInPack, -1);
-    EXPECT_EQ (processor.getSamplePaths(), juce::StringArray ("/gone"));
+    EXPECT_EQ (processor.readTexts().samplePaths, juce::StringArray ("/gone"));
 }
 
 TEST (Playback, TenTapsRenderTenOnsetsAtTheirTimes)

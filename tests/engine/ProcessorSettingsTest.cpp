@@ -39,7 +39,7 @@ TEST (ProcessorSettings, ConstructionInstallsTheDefaultsAndTheFactoryProfile)
     EXPECT_EQ (s.detectionThreshold.load(), 0.00045161489896227997);
     EXPECT_TRUE (s.modelValid.load());
     EXPECT_TRUE (s.profileIsFactory.load());
-    EXPECT_EQ (s.modelGeneration.load(), 1);
+    EXPECT_EQ (SensorMidiProcessorTestAccess::modelGeneration (processor), 1);
 
     EXPECT_FALSE (s.powerOn.load());
     EXPECT_FALSE (s.powerOnPending.load());

@@ -137,5 +137,5 @@ TEST (PackLoadingJob, LoadSamplesInternalInstallsTheFilesUnderTheirLabel)
     const auto result = p.loadSamplesInternal (files, {});
     EXPECT_TRUE (result.ok) << result.message;
     EXPECT_EQ (p.readTexts().packLabel, "2 samples (shuffle)");
-    EXPECT_EQ (p.getSamplePaths().size(), 2);
+    EXPECT_EQ (p.readTexts().samplePaths.size(), 2);
 }

@@ -10,13 +10,13 @@ struct SensorMidiProcessorTestAccess
     static juce::SpinLock& sampleSetLock (SensorMidiProcessor& processor) { return processor.sampleSet.playbackLock(); }
     static bopwell::ProcessorState& state (SensorMidiProcessor& processor) { return processor.shared; }
     static const bopwell::HitQueue& pendingHits (SensorMidiProcessor& processor) { return processor.hitQueue; }
+    static std::int32_t modelGeneration (SensorMidiProcessor& processor) { return processor.model.generation(); }
     static SensorReader& sensorReader (SensorMidiProcessor& processor) { return processor.sensorReader; }
 
     // Stands in for a calibration that just finished.
     static void finishCalibration (SensorMidiProcessor& processor, const bopwell::CalibrationResult& result)
     {
-        processor.calibrationResult = result;
-        processor.calibrationResultReady.store (true);
+        processor.calibrationOutcome.makeReady (result);
     }
 
     // Stands in for a custom pack load under way.
