@@ -20,31 +20,31 @@ TEST (ProcessorSettings, ConstructionInstallsTheDefaultsAndTheFactoryProfile)
 {
     ManualEngineClock clock;
     SensorMidiProcessor processor (clock);
-    const auto& s = SensorMidiProcessorTestAccess::state (processor);
+    const auto s = processor.readStatus();
 
     EXPECT_EQ (processor.getName(), "Bopwell");
     EXPECT_EQ (processor.getTotalNumInputChannels(), 0);
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
 
-    EXPECT_EQ (s.masterGain.load(), 0.7f);
-    EXPECT_EQ (s.cooldownMs.load(), 25);
-    EXPECT_TRUE (s.choke.load());
-    EXPECT_EQ (s.inputMax.load(), 0.08);
+    EXPECT_EQ (s.masterGain, 0.7f);
+    EXPECT_EQ (s.cooldownMs, 25);
+    EXPECT_TRUE (s.choke);
+    EXPECT_EQ (s.inputMax, 0.08);
     EXPECT_EQ (processor.getCurve(), VelocityCurve::identity());
 
-    EXPECT_EQ (s.thresholdK.load(), 1.18);
-    EXPECT_EQ (s.calBackground.load(), 0.000382724490646);
-    EXPECT_EQ (s.calLiveRef.load(), 3.3266398203e-05);
-    EXPECT_EQ (s.detectionThreshold.load(), 0.00045161489896227997);
-    EXPECT_TRUE (s.modelValid.load());
-    EXPECT_TRUE (s.profileIsFactory.load());
+    EXPECT_EQ (s.thresholdK, 1.18);
+    EXPECT_EQ (s.calBackground, 0.000382724490646);
+    EXPECT_EQ (s.calLiveRef, 3.3266398203e-05);
+    EXPECT_EQ (s.detectionThreshold, 0.00045161489896227997);
+    EXPECT_TRUE (s.modelValid);
+    EXPECT_TRUE (s.profileIsFactory);
     EXPECT_EQ (SensorMidiProcessorTestAccess::modelGeneration (processor), 1);
 
-    EXPECT_FALSE (s.powerOn.load());
-    EXPECT_FALSE (s.powerOnPending.load());
-    EXPECT_EQ (s.appliedRateHz.load(), 802.5);
-    EXPECT_EQ (s.stateRevision.load(), 0);
+    EXPECT_FALSE (s.powerOn);
+    EXPECT_FALSE (s.powerOnPending);
+    EXPECT_EQ (s.appliedRateHz, 802.5);
+    EXPECT_EQ (s.stateRevision, 0);
 }
 
 TEST (ProcessorSettings, VolumeClampsToUnityAndIgnoresNonFinite)
