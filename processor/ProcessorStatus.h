@@ -28,6 +28,7 @@ struct ProcessorStatus
     double lastHitStrength = 0.0;
     double lastHitInput = 0.0;
     double lastHitLevel = 0.0;
+    std::uint64_t lastHitOnsetNs = 0; // of the last hit accepted to play
 
     // Counters that move when something the editor shows changed; the texts are re-read only then.
     int stateRevision = 0;

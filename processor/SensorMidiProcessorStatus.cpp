@@ -19,6 +19,7 @@ ProcessorStatus SensorMidiProcessor::readStatus() const noexcept
     status.lastHitStrength = shared.lastHitStrength.load();
     status.lastHitInput = shared.lastHitInput.load();
     status.lastHitLevel = shared.lastHitLevel.load();
+    status.lastHitOnsetNs = shared.lastHitOnsetNs.load();
 
     status.stateRevision = shared.stateRevision.load();
     status.calibrationRevision = shared.calibrationRevision.load();

@@ -45,10 +45,9 @@ TEST (HitPublication, EachTapFiresOnceWithItsOnsetAndDisplayLevel)
         EXPECT_DOUBLE_EQ (h.fired[i].input, h.fired[i].strength / 0.08);
         EXPECT_NEAR (h.fired[i].level, h.fired[i].input, 1e-6); // identity curve
     }
-    const auto& s = SensorMidiProcessorTestAccess::state (h.processor);
-    EXPECT_EQ (s.lastHitStrength.load(), h.fired.back().strength);
-    EXPECT_EQ (s.lastHitInput.load(), h.fired.back().input);
-    EXPECT_EQ (s.lastHitLevel.load(), h.fired.back().level);
+    EXPECT_EQ (h.processor.readStatus().lastHitStrength, h.fired.back().strength);
+    EXPECT_EQ (h.processor.readStatus().lastHitInput, h.fired.back().input);
+    EXPECT_EQ (h.processor.readStatus().lastHitLevel, h.fired.back().level);
 }
 
 TEST (HitPublication, PowerOffUpdatesTheLastHitButQueuesNothing)
@@ -58,11 +57,10 @@ TEST (HitPublication, PowerOffUpdatesTheLastHitButQueuesNothing)
     h.feed (desk, samplesFor (1.0));
 
     ASSERT_EQ (h.fired.size(), 1u);
-    const auto& s = SensorMidiProcessorTestAccess::state (h.processor);
-    EXPECT_EQ (s.lastHitInput.load(), 1.0); // a strong tap saturates the curve's input
-    EXPECT_EQ (s.lastHitLevel.load(), 1.0);
-    EXPECT_EQ (s.hitsAccepted.load(), 0);
-    EXPECT_EQ (s.lastHitOnsetNs.load(), 0u);
+    EXPECT_EQ (h.processor.readStatus().lastHitInput, 1.0); // a strong tap saturates the curve's input
+    EXPECT_EQ (h.processor.readStatus().lastHitLevel, 1.0);
+    EXPECT_EQ (h.processor.readStatus().hitsAccepted, 0);
+    EXPECT_EQ (h.processor.readStatus().lastHitOnsetNs, 0u);
     EXPECT_EQ (SensorMidiProcessorTestAccess::pendingHits (h.processor).size(), 0u);
 }
 
@@ -73,9 +71,8 @@ TEST (HitPublication, PowerOnQueuesHitsWithTheCurrentGeneration)
     ASSERT_TRUE (h.powerOn (desk));
     h.feed (desk, samplesFor (1.5));
 
-    const auto& s = SensorMidiProcessorTestAccess::state (h.processor);
-    EXPECT_EQ (s.hitsAccepted.load(), 2);
-    EXPECT_EQ (s.lastHitOnsetNs.load(), h.fired.back().onsetNs);
+    EXPECT_EQ (h.processor.readStatus().hitsAccepted, 2);
+    EXPECT_EQ (h.processor.readStatus().lastHitOnsetNs, h.fired.back().onsetNs);
     EXPECT_EQ (SensorMidiProcessorTestAccess::pendingHits (h.processor).size(), 2u);
 }
 
@@ -88,10 +85,9 @@ TEST (HitPublication, CooldownDropsCloseHitsSilently)
     h.feed (desk, samplesFor (1.0));
 
     ASSERT_EQ (h.fired.size(), 3u);
-    const auto& s = SensorMidiProcessorTestAccess::state (h.processor);
-    EXPECT_EQ (s.hitsAccepted.load(), 2);
-    EXPECT_EQ (s.hitsDropped.load(), 0);
-    EXPECT_EQ (s.lastHitOnsetNs.load(), h.fired[2].onsetNs);
+    EXPECT_EQ (h.processor.readStatus().hitsAccepted, 2);
+    EXPECT_EQ (h.processor.readStatus().hitsDropped, 0);
+    EXPECT_EQ (h.processor.readStatus().lastHitOnsetNs, h.fired[2].onsetNs);
 }
 
 TEST (HitPublication, AHitWhoseOnsetIsBeforeTheLastOneIsAccepted)
@@ -118,11 +114,10 @@ TEST (HitPublication, TheSixtyFifthWaitingHitIsDropped)
     ASSERT_TRUE (h.powerOn (desk));
     h.feed (desk, samplesFor (0.5 + 0.2 * 65));
 
-    const auto& s = SensorMidiProcessorTestAccess::state (h.processor);
     EXPECT_EQ (h.fired.size(), 65u);
-    EXPECT_EQ (s.hitsAccepted.load(), 64);
-    EXPECT_EQ (s.hitsDropped.load(), 1);
-    EXPECT_EQ (s.lastHitOnsetNs.load(), h.fired[63].onsetNs);
+    EXPECT_EQ (h.processor.readStatus().hitsAccepted, 64);
+    EXPECT_EQ (h.processor.readStatus().hitsDropped, 1);
+    EXPECT_EQ (h.processor.readStatus().lastHitOnsetNs, h.fired[63].onsetNs);
 }
 
 TEST (HitPublication, AGapOver25MsRestartsTheDetector)
@@ -183,11 +178,10 @@ TEST (HitPublication, QuietDeskTracksItsBackgroundWellUnderTheThreshold)
     ProcessorHarness h;
     DeskModel desk;
     h.feed (desk, samplesFor (3.0));
-    const auto& s = SensorMidiProcessorTestAccess::state (h.processor);
     EXPECT_TRUE (h.fired.empty());
-    EXPECT_GT (s.liveBackground.load(), 0.0);
-    EXPECT_LT (s.liveBackground.load(), s.detectionThreshold.load() / 4);
-    EXPECT_LT (h.processor.takeEnvelopePeak(), s.detectionThreshold.load() / 2);
+    EXPECT_GT (h.processor.readStatus().liveBackground, 0.0);
+    EXPECT_LT (h.processor.readStatus().liveBackground, h.processor.readStatus().detectionThreshold / 4);
+    EXPECT_LT (h.processor.takeEnvelopePeak(), h.processor.readStatus().detectionThreshold / 2);
     EXPECT_EQ (h.processor.takeEnvelopePeak(), 0.0);
 }
 

@@ -329,11 +329,10 @@ TEST (Playback, AMidBlockTripKeepsTheTrippingVoiceAndDropsTheOnesAfterIt)
     rig.processor.prepareToPlay (48000.0, 2048);
     const auto audio = StreamRender (rig.replay, { 48000.0, 2048, 10.0 }).renderAll (1);
 
-    const auto& s = SensorMidiProcessorTestAccess::state (rig.processor);
-    EXPECT_TRUE (s.guardTripped.load());
-    EXPECT_EQ (s.voicesStarted.load(), 61);
+    EXPECT_TRUE (rig.processor.readStatus().guardTripped);
+    EXPECT_EQ (rig.processor.readStatus().voicesStarted, 61);
     EXPECT_EQ (onsetFrames (audio).size(), 60u);
-    EXPECT_EQ (s.activeVoiceCount.load(), 0);
+    EXPECT_EQ (rig.processor.readStatus().activeVoiceCount, 0);
 }
 
 TEST (Playback, StopDiscardsHitsNotYetPlayedAndLeavesPowerOn)

@@ -124,13 +124,13 @@ TEST (ProcessorSettings, CooldownChangeClearsTheLastOnsetOnlyWhenTheValueChanges
     desk.addTap ({ 0.5 });
     ASSERT_TRUE (harness.powerOn (desk));
     harness.feed (desk, 800);
-    const auto onset = SensorMidiProcessorTestAccess::state (harness.processor).lastHitOnsetNs.load();
+    const auto onset = harness.processor.readStatus().lastHitOnsetNs;
     ASSERT_NE (onset, 0u);
 
     harness.processor.setCooldownMs (25);
     harness.processor.setCooldownMs (26); // rounds to 25 again
-    EXPECT_EQ (SensorMidiProcessorTestAccess::state (harness.processor).lastHitOnsetNs.load(), onset);
+    EXPECT_EQ (harness.processor.readStatus().lastHitOnsetNs, onset);
 
     harness.processor.setCooldownMs (30);
-    EXPECT_EQ (SensorMidiProcessorTestAccess::state (harness.processor).lastHitOnsetNs.load(), 0u);
+    EXPECT_EQ (harness.processor.readStatus().lastHitOnsetNs, 0u);
 }
