@@ -40,6 +40,8 @@ namespace
         object->setProperty ("phase", static_cast<int> (phase));
         return juce::var (object);
     }
+
+    bool hasEnded (CalibrationPhase phase) { return phase == CalibrationPhase::captured || phase == CalibrationPhase::failed; }
 } // namespace
 
 int runCalibrate (const CliArgs& args, std::ostream& out, std::ostream& err)
@@ -71,8 +73,11 @@ int runCalibrate (const CliArgs& args, std::ostream& out, std::ostream& err)
         return exitFailure;
     }
 
-    for (size_t row = 1; row < engine.rowCount() && processor.readStatus().calibrationPhase != CalibrationPhase::captured; ++row)
-        engine.feed (row);
+    for (size_t row = 1; row < engine.rowCount() && ! hasEnded (processor.readStatus().calibrationPhase); ++row)
+        engine.feedSupervised (row);
+    // The timer's next tick publishes a failed quiet check, as the app shows it; the status loop
+    // then analyses a complete capture.
+    processor.superviseTick();
     processor.runPendingCalibrationAnalysis();
 
     const auto phase = processor.readStatus().calibrationPhase;
