@@ -298,6 +298,77 @@ TEST_F (CliTest, CalibrateSaysWhyTheQuietCheckFailedAsTheAppWould)
     }
 }
 
+TEST_F (CliTest, ACalibrationSavedAsASetupDrivesDetectAndRender)
+{
+    const auto calibration = path ("calibration.csv");
+    ASSERT_EQ (
+        runCli ({ "simulate", "--seconds", "36", "--taps", "none", "--calibration", "0", "--surface", "ringing", "--out", calibration })
+            .status,
+        0);
+    const auto calibrated = runCli ({ "calibrate", calibration, "--save-setup", path ("desk") });
+    ASSERT_EQ (calibrated.status, 0) << calibrated.err << calibrated.out;
+    const auto result = juce::JSON::parse (juce::String (calibrated.out));
+    const auto setup = path ("desk.bopwellsetup");
+    EXPECT_EQ (result["setupPath"].toString(), juce::String (setup));
+    EXPECT_EQ (static_cast<int> (result["phase"]), 6);
+    const auto saved = juce::JSON::parse (juce::String (runCli ({ "setup", "decode", setup }).out))["state"];
+    EXPECT_EQ (saved["profileOrigin"].toString(), "user");
+    EXPECT_EQ (static_cast<double> (saved["calBackground"]), static_cast<double> (result["background"]));
+
+    // Later, five taps on the same desk: the factory calibration mistakes its slow ringing for more
+    // taps; the saved calibration sees each tap once.
+    const auto taps = path ("taps.csv");
+    ASSERT_EQ (runCli ({ "simulate", "--seconds", "5", "--surface", "ringing", "--seed", "7", "--out", taps }).status, 0);
+    EXPECT_GT (lines (runCli ({ "detect", taps }).out).size(), 1u + 5u);
+    EXPECT_EQ (lines (runCli ({ "detect", taps, "--setup", setup }).out).size(), 1u + 5u);
+
+    const auto rendered = runCli ({ "render", taps, "--setup", setup, "--out", path ("taps.wav") });
+    ASSERT_EQ (rendered.status, 0) << rendered.err;
+    EXPECT_TRUE (rendered.out.starts_with ("{\"hits\":5,\"hitsAccepted\":5,\"hitsDropped\":0,\"voicesStarted\":5,")) << rendered.out;
+    const auto unreadable = runCli ({ "render", taps, "--setup", path ("missing.bopwellsetup"), "--out", path ("x.wav") });
+    EXPECT_EQ (unreadable.status, 1);
+    EXPECT_EQ (unreadable.err, "Could not read \"" + path ("missing.bopwellsetup") + "\".\n");
+
+    // A setup that cannot be written is reported as the Export command reports it.
+    const auto unwritable = runCli ({ "calibrate", calibration, "--save-setup", "/nonexistent/dir/desk" });
+    EXPECT_EQ (unwritable.status, 1);
+    EXPECT_EQ (unwritable.err,
+               "Bopwell could not safely write:\n/nonexistent/dir/desk.bopwellsetup\n\nThe existing file was left unchanged.\n");
+    EXPECT_FALSE (juce::JSON::parse (juce::String (unwritable.out)).hasProperty ("setupPath")) << unwritable.out;
+
+    // A calibration that is not accepted saves nothing.
+    const auto knocked = path ("knocked.csv");
+    writeQuietCheckStream (knocked, { .knockRows = 5 });
+    const auto failed = runCli ({ "calibrate", knocked, "--save-setup", path ("never") });
+    EXPECT_EQ (failed.status, 1);
+    EXPECT_FALSE (juce::JSON::parse (juce::String (failed.out)).hasProperty ("setupPath")) << failed.out;
+    EXPECT_FALSE (juce::File (path ("never.bopwellsetup")).exists());
+}
+
+TEST_F (CliTest, RenderPlaysTheSetupsPackUnlessPackIsGiven)
+{
+    const auto stream = path ("taps.csv");
+    ASSERT_EQ (runCli ({ "simulate", "--seconds", "2", "--out", stream }).status, 0);
+    const auto setup = path ("bubbles.bopwellsetup");
+    ASSERT_EQ (runCli ({ "setup", "export", setup, "--pack", "4" }).status, 0);
+
+    const auto render = [&] (const char* name, std::vector<std::string> options)
+    {
+        std::vector<std::string> args { "render", stream, "--out", path (name) };
+        args.insert (args.end(), options.begin(), options.end());
+        const auto result = runCli (args);
+        EXPECT_EQ (result.status, 0) << name << ": " << result.err;
+        juce::MemoryBlock audio;
+        EXPECT_TRUE (juce::File (path (name)).loadFileAsData (audio)) << name;
+        return audio;
+    };
+    const auto fromSetup = render ("setup.wav", { "--setup", setup });
+    EXPECT_TRUE (fromSetup == render ("pack4.wav", { "--pack", "4" }));
+    const auto packGiven = render ("setup-pack0.wav", { "--setup", setup, "--pack", "0" });
+    EXPECT_TRUE (packGiven == render ("pack0.wav", {}));
+    EXPECT_FALSE (fromSetup == packGiven);
+}
+
 TEST_F (CliTest, PackBuildWritesWhatVerifyAndRenderLoad)
 {
     const auto stream = path ("taps.csv");
