@@ -40,6 +40,22 @@ namespace
         object->setProperty ("phase", static_cast<int> (phase));
         return juce::var (object);
     }
+
+    bool hasEnded (CalibrationPhase phase) { return phase == CalibrationPhase::captured || phase == CalibrationPhase::failed; }
+
+    // The processor began as a fresh setup and now has the accepted calibration applied, so its
+    // export is the file the app would write right after Apply. The path written joins the result.
+    bool saveSetup (SensorMidiProcessor& processor, const std::string& path, juce::var& result, std::ostream& err)
+    {
+        const auto saved = exportSetupFile (processor, path);
+        if (saved.alert)
+        {
+            err << saved.alert->message << "\n";
+            return false;
+        }
+        result.getDynamicObject()->setProperty ("setupPath", saved.path);
+        return true;
+    }
 } // namespace
 
 int runCalibrate (const CliArgs& args, std::ostream& out, std::ostream& err)
@@ -49,6 +65,9 @@ int runCalibrate (const CliArgs& args, std::ostream& out, std::ostream& err)
     double rateHz = HitDetector::nominalRateHz;
     if (auto problem = args.number ("rate", 1.0, 100000.0, rateHz))
         return reportUsageError ("calibrate", *problem, err);
+    const auto setupPath = args.text ("save-setup");
+    if (setupPath && setupPath->empty())
+        return reportUsageError ("calibrate", { "--save-setup needs a file name" }, err);
 
     SampleStream stream;
     if (! readStream (args.positionals().front(), stream, err))
@@ -71,13 +90,20 @@ int runCalibrate (const CliArgs& args, std::ostream& out, std::ostream& err)
         return exitFailure;
     }
 
-    for (size_t row = 1; row < engine.rowCount() && processor.readStatus().calibrationPhase != CalibrationPhase::captured; ++row)
-        engine.feed (row);
+    for (size_t row = 1; row < engine.rowCount() && ! hasEnded (processor.readStatus().calibrationPhase); ++row)
+        engine.feedSupervised (row);
+    // The timer's next tick publishes a failed quiet check, as the app shows it; the status loop
+    // then analyses a complete capture.
+    processor.superviseTick();
     processor.runPendingCalibrationAnalysis();
 
     const auto phase = processor.readStatus().calibrationPhase;
-    out << juce::JSON::toString (resultAsJson (processor.getCalibrationResult(), phase), true) << "\n";
-    return phase == CalibrationPhase::accepted ? exitSuccess : exitFailure;
+    auto result = resultAsJson (processor.getCalibrationResult(), phase);
+    int status = phase == CalibrationPhase::accepted ? exitSuccess : exitFailure;
+    if (status == exitSuccess && setupPath && ! saveSetup (processor, *setupPath, result, err))
+        status = exitFailure;
+    out << juce::JSON::toString (result, true) << "\n";
+    return status;
 }
 
 } // namespace bopwell::cli

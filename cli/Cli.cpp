@@ -68,8 +68,8 @@ const std::vector<Command>& commands()
           runSimulate },
         { "render",
           "play a sensor stream through the whole engine into a WAV file",
-          "Usage: bopwell-cli render STREAM.csv --out OUT.wav [--rate HZ] [--pack INDEX|PATH] [--sample-rate HZ]\n"
-          "                          [--block N] [--seed N]\n"
+          "Usage: bopwell-cli render STREAM.csv --out OUT.wav [--rate HZ] [--setup FILE] [--pack INDEX|PATH]\n"
+          "                          [--sample-rate HZ] [--block N] [--seed N]\n"
           "\n"
           "Drives the hit detector, the hit queue and the voice engine with Power on, interleaving the\n"
           "stream's rows and audio blocks as the sensor and audio threads would, and writes a 32-bit float\n"
@@ -80,12 +80,14 @@ const std::vector<Command>& commands()
           "Options:\n"
           "  --out FILE        where to write the audio (required)\n"
           "  --rate HZ         the sensor's measured report rate (default 802.5)\n"
-          "  --pack INDEX|PATH built-in pack 0 to 8 (default 0, Chocolate), or a folder, audio file or\n"
-          "                    .bopwellpack loaded as a custom pack\n"
+          "  --setup FILE      a .bopwellsetup or JSON setup whose calibration, curve, controls and pack\n"
+          "                    to use, restored as Bopwell restores one (default: a fresh setup)\n"
+          "  --pack INDEX|PATH built-in pack 0 to 8 (default 0, Chocolate, or the setup's), or a folder,\n"
+          "                    audio file or .bopwellpack loaded as a custom pack\n"
           "  --sample-rate HZ  output sample rate (default 48000)\n"
           "  --block N         audio block size in frames (default 512)\n"
           "  --seed N          seed of the shuffle's generator (default 1)\n",
-          { "out", "rate", "pack", "sample-rate", "block", "seed" },
+          { "out", "rate", "setup", "pack", "sample-rate", "block", "seed" },
           runRender },
         { "live",
           "run the engine in real time against a simulated sensor hub",
@@ -106,17 +108,24 @@ const std::vector<Command>& commands()
           runLive },
         { "calibrate",
           "calibrate on a recorded or simulated stream and print the result",
-          "Usage: bopwell-cli calibrate STREAM.csv [--rate HZ]\n"
+          "Usage: bopwell-cli calibrate STREAM.csv [--rate HZ] [--save-setup FILE]\n"
           "\n"
           "Begins a calibration at the stream's first row (by then the processor has applied the\n"
           "reported rate, so the capture rate follows the detector's: 700 gives 700, 800 stays 802.5),\n"
-          "feeds the stream, analyses the capture once it is complete and prints the result as one\n"
-          "JSON object, with \"phase\" the calibration phase reached (6 accepted, 7 failed, 1 to 5\n"
-          "when the stream ended first). Exit status 0 when the result was accepted, else 1.\n"
+          "feeds the stream with the processor's 33 ms supervision ticking on the stream's clock as the\n"
+          "app's timer does (so a stream silent for over half a second stops the calibration as a\n"
+          "stalled sensor would), analyses the capture once it is complete and prints the result as\n"
+          "one JSON object, with \"phase\" the calibration phase reached (6 accepted, 7 failed, 1 to 5\n"
+          "when the stream ended first); a failure carries the \"calibrationResultCode\" and \"detail\"\n"
+          "the app would show. Exit status 0 when the result was accepted, else 1.\n"
           "\n"
           "Options:\n"
-          "  --rate HZ  the sensor's measured report rate (default 802.5)\n",
-          { "rate" },
+          "  --rate HZ          the sensor's measured report rate (default 802.5)\n"
+          "  --save-setup FILE  when the result is accepted, write the setup Bopwell would export right\n"
+          "                     after applying it to a fresh setup, as the Export command does (with the\n"
+          "                     .bopwellsetup extension, whole or not at all), and add its \"setupPath\";\n"
+          "                     a result that is not accepted writes nothing\n",
+          { "rate", "save-setup" },
           runCalibrate },
         { "pack",
           "check, describe or build custom sample packs",

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "app/SetupFiles.h"
 #include "cli/CliArgs.h"
 #include "sensor/SampleStreamCsv.h"
 
 #include <iosfwd>
-
-class SensorMidiProcessor;
+#include <optional>
 #include <string>
 #include <vector>
+
+class SensorMidiProcessor;
 
 namespace bopwell::cli
 {
@@ -33,6 +35,18 @@ int runPack (const CliArgs& args, std::ostream& out, std::ostream& err);
 int runCapture (const CliArgs& args, std::ostream& out, std::ostream& err);
 int runSetup (const CliArgs& args, std::ostream& out, std::ostream& err);
 int runRecord (const CliArgs& args, std::ostream& out, std::ostream& err);
+
+// The outcome of writing a setup file: the alert the app would show, or the path written and its size.
+struct SavedSetup
+{
+    std::optional<SetupAlert> alert;
+    juce::String path;
+    size_t bytes = 0;
+};
+
+// Writes the processor's setup as the Export command does: given the .bopwellsetup extension when
+// it has another, through a temporary file, so a failed write leaves an existing file as it was.
+SavedSetup exportSetupFile (SensorMidiProcessor& processor, const std::string& path);
 
 // Restores a setup file (binary or JSON) into the processor as the app would at start-up; on a
 // refused file prints why and returns false. Notes of the restore (a missing pack) are printed too.

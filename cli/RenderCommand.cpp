@@ -62,7 +62,11 @@ int runRender (const CliArgs& args, std::ostream& out, std::ostream& err)
 
     ReplayRig engine (stream, rateHz);
     auto& processor = engine.processor;
-    if (! installPackChoice (pack, processor, err))
+    const auto setup = args.text ("setup");
+    if (setup && ! applySetupFile (*setup, processor, err))
+        return exitFailure;
+    // A setup brings its own pack, which --pack replaces.
+    if ((! setup || args.has ("pack")) && ! installPackChoice (pack, processor, err))
         return exitFailure;
     processor.seedRandom (static_cast<std::uint32_t> (seed));
 
@@ -75,8 +79,7 @@ int runRender (const CliArgs& args, std::ostream& out, std::ostream& err)
         engine.feed (0);
     processor.setPlayConfigDetails (0, 2, sampleRate, static_cast<int> (blockSize));
     processor.prepareToPlay (sampleRate, static_cast<int> (blockSize));
-    const auto audio =
-        StreamRender (engine, { sampleRate, static_cast<int> (blockSize), 10.0 }).renderAll (1);
+    const auto audio = StreamRender (engine, { sampleRate, static_cast<int> (blockSize), 10.0 }).renderAll (1);
     processor.setHitObserver (nullptr);
 
     const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (*outPath));

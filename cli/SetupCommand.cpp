@@ -1,6 +1,6 @@
 #include "cli/Commands.h"
-#include "processor/ReplayRig.h"
 #include "cli/PackChoice.h"
+#include "processor/ReplayRig.h"
 
 #include "app/SetupFiles.h"
 #include "state/StateJson.h"
@@ -122,19 +122,14 @@ namespace
         if (! applyExportControls (controls, offline.processor, err))
             return exitFailure;
 
-        juce::PropertySet settings;
-        SetupFiles files (settings);
-        juce::MemoryBlock bytes;
-        auto alert = SetupFiles::takeExportBytes (offline.processor, bytes);
-        if (! alert)
-            alert = files.writeExport (fileArgument (path), bytes);
-        if (alert)
-            return printFailure (out, alert->message, alert->title);
+        const auto saved = exportSetupFile (offline.processor, path);
+        if (saved.alert)
+            return printFailure (out, saved.alert->message, saved.alert->title);
 
         auto* object = new juce::DynamicObject();
         object->setProperty ("ok", true);
-        object->setProperty ("path", settings.getValue (SetupFiles::lastFileKey));
-        object->setProperty ("bytes", static_cast<juce::int64> (bytes.getSize()));
+        object->setProperty ("path", saved.path);
+        object->setProperty ("bytes", static_cast<juce::int64> (saved.bytes));
         printJson (out, object);
         return exitSuccess;
     }
@@ -175,6 +170,23 @@ int runSetup (const CliArgs& args, std::ostream& out, std::ostream& err)
     if (words[0] == "export")
         return runExport (words[1], args, out, err);
     return runImport (words[1], out);
+}
+
+SavedSetup exportSetupFile (SensorMidiProcessor& processor, const std::string& path)
+{
+    juce::PropertySet settings;
+    SetupFiles files (settings);
+    juce::MemoryBlock bytes;
+    SavedSetup saved;
+    saved.alert = SetupFiles::takeExportBytes (processor, bytes);
+    if (! saved.alert)
+        saved.alert = files.writeExport (fileArgument (path), bytes);
+    if (! saved.alert)
+    {
+        saved.path = settings.getValue (SetupFiles::lastFileKey);
+        saved.bytes = bytes.getSize();
+    }
+    return saved;
 }
 
 bool applySetupFile (const std::string& path, SensorMidiProcessor& processor, std::ostream& err)

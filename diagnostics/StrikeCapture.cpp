@@ -1,6 +1,10 @@
 #include "diagnostics/StrikeCapture.h"
 
 #include "core/FileReplacement.h"
+#include "core/FixedDecimal.h"
+
+#include <string>
+#include <utility>
 
 namespace bopwell
 {
@@ -53,28 +57,30 @@ bool StrikeCapture::takeOver (StrikeCaptureSnapshot& snapshot) noexcept
 std::string captureCsvText (const StrikeCaptureSnapshot& snapshot)
 {
     const double rate = snapshot.rateHz > 50.0 ? snapshot.rateHz : 802.5;
-    juce::String text;
-    text << "# sensorRateHz," << juce::String (rate) << "\n"
-         << "# preSamplesBeforeTrigger," << StrikeCaptureSnapshot::preSamples << "\n"
-         << "# note,t=0 is the scope trigger (raw level crossing), NOT a detector fire\n"
-         << "# note,the 'fired' column marks detector fires independently\n"
-         << "# residualThreshold," << juce::String (snapshot.threshold) << "\n"
-         << "# gyroPresent," << (snapshot.gyroPresent ? 1 : 0) << "\n"
-         << "# axisMode,0\n"
-         << "sample,t_ms,raw_g,env_g,dx_g,dy_g,dz_g,gx_dps,gy_dps,gz_dps,gyro_fresh,fired\n";
+    juce::String header;
+    header << "# sensorRateHz," << juce::String (rate) << "\n"
+           << "# preSamplesBeforeTrigger," << StrikeCaptureSnapshot::preSamples << "\n"
+           << "# note,t=0 is the scope trigger (raw level crossing), NOT a detector fire\n"
+           << "# note,the 'fired' column marks detector fires independently\n"
+           << "# residualThreshold," << juce::String (snapshot.threshold) << "\n"
+           << "# gyroPresent," << (snapshot.gyroPresent ? 1 : 0) << "\n"
+           << "# axisMode,0\n"
+           << "sample,t_ms,raw_g,env_g,dx_g,dy_g,dz_g,gx_dps,gy_dps,gz_dps,gyro_fresh,fired\n";
 
+    // The columns keep a fixed number of decimals, rounded from the exact value half away from zero.
+    auto csv = header.toStdString();
     for (int i = 0; i < StrikeCaptureSnapshot::frameCount; ++i)
     {
         const auto& f = snapshot.frames[static_cast<size_t> (i)];
         const double tMs = (i - StrikeCaptureSnapshot::preSamples) * 1000.0 / rate;
-        text << i << "," << juce::String (tMs, 3) << "," << juce::String (static_cast<double> (f.raw), 6) << ","
-             << juce::String (static_cast<double> (f.env), 6) << "," << juce::String (static_cast<double> (f.dx), 6) << ","
-             << juce::String (static_cast<double> (f.dy), 6) << "," << juce::String (static_cast<double> (f.dz), 6) << ","
-             << juce::String (static_cast<double> (f.gx), 4) << "," << juce::String (static_cast<double> (f.gy), 4) << ","
-             << juce::String (static_cast<double> (f.gz), 4) << "," << static_cast<int> (f.gyroFresh) << "," << static_cast<int> (f.fired)
-             << "\n";
+        const std::pair<double, int> columns[] = { { tMs, 3 },  { f.raw, 6 }, { f.env, 6 }, { f.dx, 6 }, { f.dy, 6 },
+                                                   { f.dz, 6 }, { f.gx, 4 },  { f.gy, 4 },  { f.gz, 4 } };
+        csv += std::to_string (i);
+        for (const auto& [value, decimals] : columns)
+            csv.append (",").append (fixedDecimal (value, decimals));
+        csv.append (",").append (std::to_string (f.gyroFresh)).append (",").append (std::to_string (f.fired)).append ("\n");
     }
-    return text.toStdString();
+    return csv;
 }
 
 bool writeCaptureCsv (const juce::File& target, const StrikeCaptureSnapshot& snapshot)

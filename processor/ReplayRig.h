@@ -45,6 +45,18 @@ public:
         processor.handleSensorSample (stream->samples[row]);
     }
 
+    // Feeds a row as the app meets it: first the processor's timer ticks at each of its instants up
+    // to the row's arrival, so a silence in the stream is noticed as the app would notice it.
+    void feedSupervised (size_t row)
+    {
+        for (; nextTickNs <= arrivalNs (row); nextTickNs += tickIntervalNs)
+        {
+            clock.setNs (nextTickNs);
+            processor.superviseTick();
+        }
+        feed (row);
+    }
+
     // A replay feeds far faster than a sensor delivers: holding back while a session's writer
     // catches up keeps its ring from overflowing, so the file holds every row as it would live.
     void waitForSessionWriter() const
@@ -57,8 +69,11 @@ public:
     SensorMidiProcessor processor { clock };
 
 private:
+    static constexpr std::uint64_t tickIntervalNs = SensorMidiProcessor::superviseIntervalMs * std::uint64_t { 1'000'000 };
+
     const SampleStream* stream = nullptr;
     double streamRateHz = 0.0;
+    std::uint64_t nextTickNs = originNs + tickIntervalNs;
 };
 
 } // namespace bopwell

@@ -53,7 +53,7 @@ SensorMidiProcessor::SensorMidiProcessor (EngineClock& engineClock, platform::Se
 
     shared.sensorWatchStartNs.store (clock.nowNs());
     startSensor();
-    startTimer (33);
+    startTimer (superviseIntervalMs);
 }
 
 SensorMidiProcessor::~SensorMidiProcessor()

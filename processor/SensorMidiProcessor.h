@@ -50,6 +50,7 @@ public:
     void replaySensorAt (double rateHz) { sensorReader.replayAt (rateHz); }
     // The 33 ms supervision: sensor watch, session and calibration publication. The timer runs it
     // in the app; tools and tests without a message loop run it themselves.
+    static constexpr int superviseIntervalMs = 33;
     void superviseTick();
 
     // The read model: every value the status loop shows, with no allocation and one lock at most.

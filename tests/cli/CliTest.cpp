@@ -1,9 +1,13 @@
 #include "cli/Cli.h"
+#include "sensor/SampleStreamCsv.h"
+#include "sensor/platform/DeskModel.h"
 
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace
@@ -30,6 +34,42 @@ std::vector<std::string> lines (const std::string& text)
     for (std::string line; std::getline (in, line);)
         result.push_back (line);
     return result;
+}
+
+// What may disturb the quiet check of a calibration begun at row 0 of a still desk at 802.5 Hz: the
+// settle second takes rows 1 to 803, the quiet check the next 1605 rows.
+struct QuietCheckTrouble
+{
+    int knockRows = 0;                                          // a knock of 0.002 g from row 1600
+    size_t noisierFromRow = std::numeric_limits<size_t>::max(); // three times the sensor noise from here
+    double gapMs = 0.0;                                         // the sensor falls silent before row 1600
+};
+
+void writeQuietCheckStream (const std::string& file, const QuietCheckTrouble& trouble)
+{
+    constexpr double rateHz = 802.5;
+    constexpr size_t knockRow = 1600;
+    bopwell::DeskModel::Options still;
+    still.rateHz = rateHz;
+    auto noisy = still;
+    noisy.surface.noiseG *= 3.0;
+    bopwell::DeskModel desk (still);
+    bopwell::DeskModel noisyDesk (noisy);
+
+    bopwell::SampleStream stream;
+    for (size_t row = 0; row < 4 * static_cast<size_t> (rateHz); ++row)
+    {
+        auto sample = desk.nextSample();
+        const auto noisySample = noisyDesk.nextSample();
+        if (row >= trouble.noisierFromRow)
+            sample = noisySample;
+        if (row >= knockRow && row < knockRow + static_cast<size_t> (trouble.knockRows))
+            sample.accelZ += 0.002;
+        stream.samples.push_back (sample);
+        stream.arrivalMs.push_back (static_cast<double> (row) * 1000.0 / rateHz + (row >= knockRow ? trouble.gapMs : 0.0));
+    }
+    std::ofstream out (file);
+    bopwell::writeSampleStream (out, stream);
 }
 
 class CliTest : public ::testing::Test
@@ -219,6 +259,114 @@ TEST_F (CliTest, CalibrateAcceptsASimulatedCalibrationAndSaysHowFarAShortOneGot)
     const auto unfinished = runCli ({ "calibrate", shortStream });
     EXPECT_EQ (unfinished.status, 1);
     EXPECT_EQ (static_cast<int> (juce::JSON::parse (juce::String (unfinished.out))["phase"]), 3); // waiting for taps
+}
+
+TEST_F (CliTest, CalibrateSaysWhyTheQuietCheckFailedAsTheAppWould)
+{
+    struct Case
+    {
+        const char* name;
+        QuietCheckTrouble trouble;
+        int phase;
+        int code;
+        std::string detail;
+    };
+    const Case cases[] = {
+        // At 802.5 Hz a run of ceil(0.005 x 802.5) = 5 samples above the motion limit is movement.
+        { "a 5-sample knock", { .knockRows = 5 }, 7, 11, "Movement was detected during the quiet background check" },
+        { "a 4-sample knock", { .knockRows = 4 }, 3, 0, "" }, // passes, then the stream ends waiting for taps
+        { "noise that grows in the last quarter",
+          { .noisierFromRow = 2050 },
+          7,
+          12,
+          "Background vibration changed too much during measurement" },
+        // The app's timer notices a sensor silent for over half a second while the stream has no row.
+        { "a second without samples", { .gapMs = 1000.0 }, 7, 9, "Sensor stopped during calibration" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto stream = path ("quiet.csv");
+        writeQuietCheckStream (stream, c.trouble);
+
+        const auto result = runCli ({ "calibrate", stream });
+        EXPECT_EQ (result.status, 1) << result.err;
+        const auto json = juce::JSON::parse (juce::String (result.out));
+        EXPECT_EQ (static_cast<int> (json["phase"]), c.phase) << result.out;
+        EXPECT_EQ (static_cast<int> (json["calibrationResultCode"]), c.code) << result.out;
+        EXPECT_EQ (json["detail"].toString(), juce::String (c.detail)) << result.out;
+    }
+}
+
+TEST_F (CliTest, ACalibrationSavedAsASetupDrivesDetectAndRender)
+{
+    const auto calibration = path ("calibration.csv");
+    ASSERT_EQ (
+        runCli ({ "simulate", "--seconds", "36", "--taps", "none", "--calibration", "0", "--surface", "ringing", "--out", calibration })
+            .status,
+        0);
+    const auto calibrated = runCli ({ "calibrate", calibration, "--save-setup", path ("desk") });
+    ASSERT_EQ (calibrated.status, 0) << calibrated.err << calibrated.out;
+    const auto result = juce::JSON::parse (juce::String (calibrated.out));
+    const auto setup = path ("desk.bopwellsetup");
+    EXPECT_EQ (result["setupPath"].toString(), juce::String (setup));
+    EXPECT_EQ (static_cast<int> (result["phase"]), 6);
+    const auto saved = juce::JSON::parse (juce::String (runCli ({ "setup", "decode", setup }).out))["state"];
+    EXPECT_EQ (saved["profileOrigin"].toString(), "user");
+    EXPECT_EQ (static_cast<double> (saved["calBackground"]), static_cast<double> (result["background"]));
+
+    // Later, five taps on the same desk: the factory calibration mistakes its slow ringing for more
+    // taps; the saved calibration sees each tap once.
+    const auto taps = path ("taps.csv");
+    ASSERT_EQ (runCli ({ "simulate", "--seconds", "5", "--surface", "ringing", "--seed", "7", "--out", taps }).status, 0);
+    EXPECT_GT (lines (runCli ({ "detect", taps }).out).size(), 1u + 5u);
+    EXPECT_EQ (lines (runCli ({ "detect", taps, "--setup", setup }).out).size(), 1u + 5u);
+
+    const auto rendered = runCli ({ "render", taps, "--setup", setup, "--out", path ("taps.wav") });
+    ASSERT_EQ (rendered.status, 0) << rendered.err;
+    EXPECT_TRUE (rendered.out.starts_with ("{\"hits\":5,\"hitsAccepted\":5,\"hitsDropped\":0,\"voicesStarted\":5,")) << rendered.out;
+    const auto unreadable = runCli ({ "render", taps, "--setup", path ("missing.bopwellsetup"), "--out", path ("x.wav") });
+    EXPECT_EQ (unreadable.status, 1);
+    EXPECT_EQ (unreadable.err, "Could not read \"" + path ("missing.bopwellsetup") + "\".\n");
+
+    // A setup that cannot be written is reported as the Export command reports it.
+    const auto unwritable = runCli ({ "calibrate", calibration, "--save-setup", "/nonexistent/dir/desk" });
+    EXPECT_EQ (unwritable.status, 1);
+    EXPECT_EQ (unwritable.err,
+               "Bopwell could not safely write:\n/nonexistent/dir/desk.bopwellsetup\n\nThe existing file was left unchanged.\n");
+    EXPECT_FALSE (juce::JSON::parse (juce::String (unwritable.out)).hasProperty ("setupPath")) << unwritable.out;
+
+    // A calibration that is not accepted saves nothing.
+    const auto knocked = path ("knocked.csv");
+    writeQuietCheckStream (knocked, { .knockRows = 5 });
+    const auto failed = runCli ({ "calibrate", knocked, "--save-setup", path ("never") });
+    EXPECT_EQ (failed.status, 1);
+    EXPECT_FALSE (juce::JSON::parse (juce::String (failed.out)).hasProperty ("setupPath")) << failed.out;
+    EXPECT_FALSE (juce::File (path ("never.bopwellsetup")).exists());
+}
+
+TEST_F (CliTest, RenderPlaysTheSetupsPackUnlessPackIsGiven)
+{
+    const auto stream = path ("taps.csv");
+    ASSERT_EQ (runCli ({ "simulate", "--seconds", "2", "--out", stream }).status, 0);
+    const auto setup = path ("bubbles.bopwellsetup");
+    ASSERT_EQ (runCli ({ "setup", "export", setup, "--pack", "4" }).status, 0);
+
+    const auto render = [&] (const char* name, std::vector<std::string> options)
+    {
+        std::vector<std::string> args { "render", stream, "--out", path (name) };
+        args.insert (args.end(), options.begin(), options.end());
+        const auto result = runCli (args);
+        EXPECT_EQ (result.status, 0) << name << ": " << result.err;
+        juce::MemoryBlock audio;
+        EXPECT_TRUE (juce::File (path (name)).loadFileAsData (audio)) << name;
+        return audio;
+    };
+    const auto fromSetup = render ("setup.wav", { "--setup", setup });
+    EXPECT_TRUE (fromSetup == render ("pack4.wav", { "--pack", "4" }));
+    const auto packGiven = render ("setup-pack0.wav", { "--setup", setup, "--pack", "0" });
+    EXPECT_TRUE (packGiven == render ("pack0.wav", {}));
+    EXPECT_FALSE (fromSetup == packGiven);
 }
 
 TEST_F (CliTest, PackBuildWritesWhatVerifyAndRenderLoad)

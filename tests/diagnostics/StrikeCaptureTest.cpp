@@ -110,6 +110,22 @@ TEST (StrikeCapture, ExportsTheCaptureFile)
     EXPECT_TRUE (lines[8 + 543].starts_with ("543,636.760,"));
 }
 
+TEST (StrikeCapture, ExportRoundsExactTiesAwayFromZero)
+{
+    StrikeCaptureSnapshot snapshot;
+    snapshot.rateHz = 16000.0; // rows 0.0625 ms apart: every odd row's time is a tie at three decimals
+    snapshot.frames[33] = { 0.0078125f, -0.0078125f, -0.0000001f, 0.0390625f, 0.0f, 0.03125f, -0.03125f, -0.00001f, 0, 0 };
+
+    std::istringstream text (captureCsvText (snapshot));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline (text, line);)
+        lines.push_back (line);
+
+    ASSERT_EQ (lines.size(), 8u + 544u);
+    EXPECT_EQ (lines[8 + 33], "33,0.063,0.007813,-0.007813,-0.000000,0.039063,0.000000,0.0313,-0.0313,-0.0000,0,0");
+    EXPECT_TRUE (lines[8 + 31].starts_with ("31,-0.063,")) << lines[8 + 31];
+}
+
 TEST (StrikeCapture, ExportReplacesTheTargetWholeOrReportsFailure)
 {
     const auto folder = juce::File::createTempFile ("capture");
