@@ -7,15 +7,26 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
+#include <stdlib.h>
 
 namespace bopwell::testing
 {
 
-ScratchFolder::ScratchFolder() :
-    rootFolder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("bopwell-packs-test", {}, false))
+namespace
 {
-    rootFolder.createDirectory();
+// mkdtemp picks and creates the folder in one step, so tests running in parallel processes can
+// never be handed the same folder.
+juce::File makeUniqueFolder()
+{
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("bopwell-test-XXXXXX").getFullPathName().toStdString();
+    if (::mkdtemp (pattern.data()) == nullptr)
+        throw std::runtime_error ("could not create a scratch folder");
+    return juce::File (juce::String (pattern));
 }
+} // namespace
+
+ScratchFolder::ScratchFolder() : rootFolder (makeUniqueFolder()) {}
 
 ScratchFolder::~ScratchFolder() { rootFolder.deleteRecursively(); }
 

@@ -12,8 +12,8 @@ namespace bopwell::test
 class ProcessorHarness : public ReplayRig, private HitObserver
 {
 public:
-    explicit ProcessorHarness (double reportedRateHz = HitDetector::nominalRateHz, double streamRateHz = 800.0) :
-        ReplayRig (reportedRateHz), periodNs (static_cast<std::uint64_t> (1e9 / streamRateHz))
+    explicit ProcessorHarness (double reportedRateHz = HitDetector::nominalRateHz, double deskRateHz = 800.0) :
+        ReplayRig (reportedRateHz), periodNs (static_cast<std::uint64_t> (1e9 / deskRateHz))
     {
         processor.setHitObserver (this);
     }
