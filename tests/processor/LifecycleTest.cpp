@@ -133,6 +133,82 @@ TEST (Lifecycle, SetPowerRefusesUntilTheSensorIsReadyOrWhileTheGuardTrips)
     EXPECT_EQ (SensorMidiProcessorTestAccess::state (p).powerSerial.load(), 1);
 }
 
+TEST (Lifecycle, ARefusedPowerOnLeavesPowerAndTheGuardAsTheyWere)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (ProcessorState&)> arrange;
+    };
+    const Case cases[] = {
+        { "a background of 0", [] (ProcessorState& s) { s.calBackground.store (0.0); } },
+        { "a negative background", [] (ProcessorState& s) { s.calBackground.store (-0.0004); } },
+        { "an invalid model", [] (ProcessorState& s) { s.modelValid.store (false); } },
+        { "a second trip under way", [] (ProcessorState& s) { s.guardSequence.store (3); } },
+    };
+    for (const auto& c : cases)
+    {
+        ManualEngineClock clock;
+        SensorMidiProcessor p (clock);
+        p.replaySensorAt (802.5);
+        p.handleSensorSample ({ 0.0, 0.0, -1.0 });
+        auto& state = SensorMidiProcessorTestAccess::state (p);
+        // An earlier trip finished: its banner stays up until a power-on actually happens.
+        state.guardSequence.store (2);
+        state.guardTripped.store (true);
+        c.arrange (state);
+
+        EXPECT_FALSE (p.setPower (true)) << c.what;
+        EXPECT_FALSE (p.readStatus().powerOn) << c.what;
+        EXPECT_TRUE (p.readStatus().guardTripped) << c.what;
+        EXPECT_EQ (state.powerSerial.load(), 0) << c.what;
+    }
+}
+
+TEST (Lifecycle, AStallTurnsPowerOffAndOnlyAPendingPowerOnReturnsWithTheSamples)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (SensorMidiProcessor&)> duringTheStall;
+        bool pending;
+    };
+    const Case cases[] = {
+        { "nothing asks for Power", [] (SensorMidiProcessor&) {}, false },
+        { "the Power button is refused", [] (SensorMidiProcessor& p) { EXPECT_FALSE (p.setPower (true)); }, false },
+        { "the factory calibration is restored", [] (SensorMidiProcessor& p) { EXPECT_TRUE (p.restoreFactoryCalibration()); }, true },
+        { "the audio device starts", [] (SensorMidiProcessor& p) { p.prepareToPlay (48000.0, 512); }, true },
+    };
+    for (const auto& c : cases)
+    {
+        ManualEngineClock clock;
+        SensorMidiProcessor p (clock);
+        p.replaySensorAt (802.5);
+        p.handleSensorSample ({ 0.0, 0.0, -1.0 });
+        ASSERT_TRUE (p.setPower (true)) << c.what;
+
+        clock.advanceNs (600'000'000); // no sample for more than half a second
+        p.superviseTick();
+        EXPECT_TRUE (p.readStatus().sensorStalled) << c.what;
+        EXPECT_FALSE (p.readStatus().powerOn) << c.what;
+
+        c.duringTheStall (p);
+        clock.advanceNs (second);
+        p.superviseTick();
+        EXPECT_FALSE (p.readStatus().powerOn) << c.what;
+        EXPECT_EQ (p.readStatus().powerOnPending, c.pending) << c.what;
+
+        // The stall ends by itself; only the next supervision tick acts on it.
+        p.handleSensorSample ({ 0.0, 0.0, -1.0 });
+        EXPECT_FALSE (p.readStatus().powerOn) << c.what;
+        p.superviseTick();
+        EXPECT_FALSE (p.readStatus().sensorStalled) << c.what;
+        EXPECT_TRUE (p.readStatus().sensorOk) << c.what;
+        EXPECT_EQ (p.readStatus().powerOn, c.pending) << c.what;
+        EXPECT_FALSE (p.readStatus().powerOnPending) << c.what;
+    }
+}
+
 TEST (Lifecycle, ASecondPrepareToPlayTurnsPowerOffForGood)
 {
     ManualEngineClock clock;

@@ -105,6 +105,32 @@ TEST (ProcessorSettings, SensitivityMapsToTheThresholdMultiplier)
     EXPECT_EQ (processor.readStatus().thresholdK, factory::thresholdK);
 }
 
+TEST (ProcessorSettings, SensitivityMovesTheDetectionThresholdOnlyWithACalibratedBackground)
+{
+    struct Case
+    {
+        const char* what;
+        double background;
+        double threshold;
+    };
+    const Case cases[] = {
+        { "a background of 0", 0.0, factory::detectionThreshold },
+        { "a negative background", -0.001, factory::detectionThreshold },
+        { "a background so small that the floor holds", 1e-12, 1e-9 },
+        { "a calibrated background", 0.002, 5.5 * 0.002 },
+    };
+    for (const auto& c : cases)
+    {
+        ManualEngineClock clock;
+        SensorMidiProcessor processor (clock);
+        SensorMidiProcessorTestAccess::state (processor).calBackground.store (c.background);
+
+        processor.setSensitivityPercent (50);
+        EXPECT_DOUBLE_EQ (processor.readStatus().thresholdK, 5.5) << c.what;
+        EXPECT_DOUBLE_EQ (processor.readStatus().detectionThreshold, c.threshold) << c.what;
+    }
+}
+
 TEST (ProcessorSettings, ChokeAndCurve)
 {
     ManualEngineClock clock;
