@@ -153,6 +153,8 @@ public:
     }
 
     bool heard (int tap) const noexcept { return heardTap.load (std::memory_order_acquire) == tap; }
+    // Whether the last block played was silent: every voice has died away.
+    bool isSilent() const noexcept { return lastBlockSilent.load(); }
     // Valid once heard (tap) and until the next listen().
     const Onset& onset() const noexcept { return result; }
 
@@ -170,6 +172,7 @@ public:
             heardTap.store (tap, std::memory_order_release);
         }
         previousBlockSilent = first < 0;
+        lastBlockSilent.store (previousBlockSilent);
     }
 
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override { player.audioDeviceAboutToStart (device); }
@@ -193,6 +196,7 @@ private:
     std::atomic<std::int32_t> voicesBefore { 0 };
     Onset result;
     bool previousBlockSilent = false; // audio thread only
+    std::atomic<bool> lastBlockSilent { false };
 };
 
 struct TapTiming
@@ -366,8 +370,10 @@ std::optional<Run> measure (int blockSize, const juce::File& lockFile, juce::Str
             const auto placedNs = nowNs();
             hub.addTap ({ hub.deskSeconds() + tapLeadSeconds });
             const bool heard = runMessagesUntil ([&] { return probe.heard (tap); }, placedNs + heardTimeoutNs);
-            // The voice and the desk's ringing die away before the next tap.
+            // The voice and the desk's ringing die away before the next tap; a voice that started
+            // late, or a second one from the same tap, may need longer.
             runMessagesUntil ([] { return false; }, placedNs + tapSpacingNs);
+            runMessagesUntil ([&] { return probe.isSilent(); }, nowNs() + heardTimeoutNs);
 
             const auto contactNs = hub.lastContactNs();
             const auto hitNs = hits.firstNs.load();
