@@ -21,14 +21,12 @@
 #include <functional>
 #include <optional>
 #include <signal.h>
-#include <spawn.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -70,15 +68,20 @@ public:
         argv.push_back (nullptr);
 
         // Its chatter (the dummy driver reports every late cycle) goes nowhere, so a full pipe can
-        // never stall it.
-        posix_spawn_file_actions_t io;
-        posix_spawn_file_actions_init (&io);
-        posix_spawn_file_actions_addopen (&io, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen (&io, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2 (&io, 1, 2);
-        if (posix_spawnp (&pid, "jackd", &io, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy (&io);
+        // never stall it, and it dies with us, so a run cut short leaves no server behind.
+        const pid_t parent = ::getpid();
+        pid = ::fork();
+        if (pid == 0)
+        {
+            ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent)
+                ::_exit (1);
+            const int nothing = ::open ("/dev/null", O_RDWR);
+            for (const int fd : { 0, 1, 2 })
+                ::dup2 (nothing, fd);
+            ::execvp (argv[0], argv.data());
+            ::_exit (127);
+        }
 
         const juce::File socket ("/dev/shm/jack_" + juce::String (serverName) + "_" + juce::String (static_cast<int> (::getuid())) + "_0");
         for (int i = 0; i < 100 && pid > 0 && ! socket.exists(); ++i)
