@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
@@ -25,6 +26,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -214,7 +216,6 @@ struct Run
 {
     int blockSize = 0;
     int outputLatencyFrames = 0;
-    double appliedRateHz = 0.0;
     double detectionThreshold = 0.0;
     std::vector<TapTiming> taps;
     int missed = 0;     // no hit or no sound
@@ -222,9 +223,8 @@ struct Run
     int firedTwice = 0; // timed from the first of its hits
 };
 
-// How busy the CPUs were with work other than this program and its JACK servers: the sensor,
-// JACK and audio threads run without real-time priority, so on a busy machine the figures carry
-// its scheduling delays, and the report says so.
+// How busy the CPUs were with work other than this program and its JACK servers: together with
+// the wake-up lateness it tells a machine loaded by its own processes from one held up by its host.
 class OtherCpuLoad
 {
 public:
@@ -280,6 +280,52 @@ private:
     }
 
     Sample start;
+};
+
+// How late this machine wakes a thread that sleeps on the sensor's 1.25 ms grid, watched for the
+// whole run. Every stage of the pipeline is such a wake-up (the sensor thread, JACK's cycle, the
+// audio thread); a virtual machine whose host is busy elsewhere can be late by tens of
+// milliseconds while its own CPUs look idle, and then the tails measure the machine.
+class WakeUpWatch
+{
+public:
+    WakeUpWatch()
+    {
+        lateness.reserve (static_cast<size_t> (maxSeconds * platform::SimulatedSensorHub::accelerometerRateHz));
+        watcher = std::thread (
+            [this]
+            {
+                const auto period =
+                    std::chrono::nanoseconds (static_cast<std::int64_t> (1e9 / platform::SimulatedSensorHub::accelerometerRateHz));
+                auto due = std::chrono::steady_clock::now() + period;
+                while (running.load() && lateness.size() < lateness.capacity())
+                {
+                    std::this_thread::sleep_until (due);
+                    lateness.push_back (static_cast<double> ((std::chrono::steady_clock::now() - due).count()));
+                    due += period;
+                }
+            });
+    }
+
+    ~WakeUpWatch() { stop(); }
+
+    WakeUpWatch (const WakeUpWatch&) = delete;
+    WakeUpWatch& operator= (const WakeUpWatch&) = delete;
+
+    // Stops watching and hands over the lateness of every wake-up, in nanoseconds.
+    const std::vector<double>& stop()
+    {
+        running.store (false);
+        if (watcher.joinable())
+            watcher.join();
+        return lateness;
+    }
+
+private:
+    static constexpr double maxSeconds = 300.0;
+    std::vector<double> lateness;
+    std::atomic<bool> running { true };
+    std::thread watcher;
 };
 
 // Runs the message loop (the processor's timer lives there) until the condition holds or the
@@ -354,16 +400,16 @@ std::optional<Run> measure (int blockSize, const juce::File& lockFile, juce::Str
     {
         devices.addAudioCallback (&probe);
         if (! runMessagesUntil ([&] { return processor.state().powerOn.load(); }, nowNs() + powerTimeoutNs))
+        {
             why = "Power did not come on";
+        }
         else
-            run = Run { blockSize,
-                        devices.getCurrentAudioDevice()->getOutputLatencyInSamples(),
-                        processor.state().appliedRateHz.load(),
-                        processor.state().detectionThreshold.load(),
-                        {},
-                        0,
-                        0,
-                        0 };
+        {
+            run.emplace();
+            run->blockSize = blockSize;
+            run->outputLatencyFrames = devices.getCurrentAudioDevice()->getOutputLatencyInSamples();
+            run->detectionThreshold = processor.state().detectionThreshold.load();
+        }
 
         for (int tap = 0; run && tap < tapsPerBlockSize; ++tap)
         {
@@ -457,7 +503,7 @@ std::vector<double> column (const Run& run, double TapTiming::*field)
     return values;
 }
 
-void printReport (const std::vector<Run>& runs, double otherLoad)
+void printReport (const std::vector<Run>& runs, double otherLoad, const std::vector<double>& wakeUpLateness)
 {
     std::printf ("Motion-to-sound latency, %d taps per block size: simulated desk at %.0f Hz, JACK dummy driver at %.0f kHz.\n",
                  tapsPerBlockSize, platform::SimulatedSensorHub::accelerometerRateHz, deviceRateHz / 1000.0);
@@ -503,17 +549,20 @@ void printReport (const std::vector<Run>& runs, double otherLoad)
     std::printf ("\n");
 
     const auto& first = runs.front();
-    const auto detection = detectOneTap (first.detectionThreshold, first.appliedRateHz);
+    const auto detection = detectOneTap (first.detectionThreshold, platform::SimulatedSensorHub::accelerometerRateHz);
     const double periodMs = 1000.0 / platform::SimulatedSensorHub::accelerometerRateHz;
     std::printf ("\nContact -> hit: the detector sees the threshold crossed on contact sample %d and fires once its peak window of %d\n"
                  "samples has passed: %d sensor periods of %.2f ms, %.2f ms; the rest is the sensor thread's own delay.\n",
                  detection.triggerSamples, detection.peakWindowSamples, detection.triggerSamples + detection.peakWindowSamples, periodMs,
                  (detection.triggerSamples + detection.peakWindowSamples) * periodMs);
 
+    if (! wakeUpLateness.empty())
+        std::printf (
+            "\nThis machine woke a thread sleeping on the sensor's grid %.2f ms late at the median, %.2f ms at p95, %.2f ms at worst;\n"
+            "none of the pipeline's threads runs at real-time priority, so tails beyond a millisecond or two are the machine's.\n",
+            toMs (percentile (wakeUpLateness, 0.5)), toMs (percentile (wakeUpLateness, 0.95)), toMs (percentile (wakeUpLateness, 1.0)));
     if (otherLoad >= 0.0)
-        std::printf ("\nOther work kept the CPUs %.0f%% busy during the run%s\n", 100.0 * otherLoad,
-                     otherLoad > 0.1 ? ": none of these threads runs at real-time priority, so the figures carry its scheduling delays."
-                                     : ".");
+        std::printf ("Other work kept its CPUs %.0f%% busy meanwhile.\n", 100.0 * otherLoad);
 }
 } // namespace
 
@@ -529,6 +578,7 @@ int main (int argc, char**)
     const bench::BenchFolder folder ("bopwell-tap-latency");
 
     const OtherCpuLoad otherLoad;
+    WakeUpWatch wakeUps;
     std::vector<Run> runs;
     for (const int blockSize : blockSizes)
     {
@@ -543,7 +593,8 @@ int main (int argc, char**)
         runs.push_back (std::move (*run));
     }
 
-    printReport (runs, otherLoad.fraction());
+    const double otherLoadFraction = otherLoad.fraction();
+    printReport (runs, otherLoadFraction, wakeUps.stop());
     const double oursNs = percentile (column (runs.back(), &TapTiming::totalNs), 0.95);
     return bench::printComparison ("tap-latency", oursNs, "10 ms, the latency beyond which percussionists feel a delay", budgetNs,
                                    "ns, p95 from desk contact to sound at 128-frame blocks");
