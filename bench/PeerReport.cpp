@@ -66,14 +66,24 @@ int runAndCompare (int argc, char** argv, const std::string& name, const std::st
 
     const auto ours = reporter.nsPerIteration.find (ourBenchmark);
     const double peerNs = peer.benchmark.empty() ? peer.fixedNs : reporter.nsPerIteration[peer.benchmark];
-    if (ours == reporter.nsPerIteration.end() || ours->second <= 0.0 || peerNs <= 0.0)
+    if (ours == reporter.nsPerIteration.end())
     {
         std::fprintf (stderr, "bench %s: the benchmarks to compare did not run\n", name.c_str());
         return 1;
     }
+    return printComparison (name, ours->second, peer.description, peerNs, unit);
+}
 
-    std::printf ("{\"name\":%s,\"ours\":%.6g,\"peer\":%s,\"peerNs\":%.6g,\"unit\":%s,\"ratio\":%.6g}\n", jsonString (name).c_str(),
-                 ours->second, jsonString (peer.description).c_str(), peerNs, jsonString (unit).c_str(), peerNs / ours->second);
+int printComparison (const std::string& name, double oursNs, const std::string& peerDescription, double peerNs, const std::string& unit)
+{
+    if (! (oursNs > 0.0) || ! (peerNs > 0.0))
+    {
+        std::fprintf (stderr, "bench %s: no figures to compare\n", name.c_str());
+        return 1;
+    }
+
+    std::printf ("{\"name\":%s,\"ours\":%.6g,\"peer\":%s,\"peerNs\":%.6g,\"unit\":%s,\"ratio\":%.6g}\n", jsonString (name).c_str(), oursNs,
+                 jsonString (peerDescription).c_str(), peerNs, jsonString (unit).c_str(), peerNs / oursNs);
     return 0;
 }
 

@@ -20,4 +20,9 @@ struct Peer
 int runAndCompare (int argc, char** argv, const std::string& name, const std::string& ourBenchmark, const Peer& peer,
                    const std::string& unit);
 
+// Prints that JSON line for figures a benchmark measured its own way (a real-time run rather than
+// Google Benchmark's loop), with ours and the peer in nanoseconds. Returns the process exit
+// status: 1, and no line, when either figure is not positive.
+int printComparison (const std::string& name, double oursNs, const std::string& peerDescription, double peerNs, const std::string& unit);
+
 } // namespace bopwell::bench

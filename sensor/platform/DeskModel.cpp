@@ -125,6 +125,9 @@ double DeskModel::contactAt (std::int64_t sample) const noexcept
 SensorReader::Sample DeskModel::nextSample() noexcept
 {
     const double contact = contactAt (sampleIndex);
+    for (size_t i = firstLiveTap; i < taps.size() && taps[i].startSample <= sampleIndex; ++i)
+        if (taps[i].startSample == sampleIndex)
+            ++contacts;
     while (firstLiveTap < taps.size() && taps[firstLiveTap].startSample + contactSamples <= sampleIndex)
         ++firstLiveTap;
 

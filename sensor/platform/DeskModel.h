@@ -74,6 +74,9 @@ public:
 
     double rateHz() const noexcept { return opts.rateHz; }
     std::int64_t samplesProduced() const noexcept { return sampleIndex; }
+    // Taps whose contact has begun in the samples produced so far; a tap counts from its first
+    // contact sample, so a change across nextSample() marks the sample the desk was struck at.
+    std::int64_t contactsBegun() const noexcept { return contacts; }
 
 private:
     struct ScheduledTap
@@ -91,6 +94,7 @@ private:
     std::vector<ScheduledTap> taps; // sorted by start
     size_t firstLiveTap = 0;
     std::int64_t sampleIndex = 0;
+    std::int64_t contacts = 0;
     std::array<std::array<double, RingingModel::order>, 3> ringHistory {};
     std::array<double, 3> trackedGravity {};
     double gravityAlpha = 0.0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace bopwell::platform
 {
@@ -181,11 +182,15 @@ void SimulatedSensorHub::Manager::send (int usage, std::uint64_t instant)
     std::array<double, 3> axes {};
     if (usage == accelerometerUsage)
     {
-        const auto sample = [this]
+        const auto [sample, struck] = [this]
         {
             const std::lock_guard guard (hub.lock);
-            return hub.desk.nextSample();
+            const auto contactsBefore = hub.desk.contactsBegun();
+            const auto next = hub.desk.nextSample();
+            return std::pair { next, hub.desk.contactsBegun() != contactsBefore };
         }();
+        if (struck)
+            hub.lastContact.store (instant);
         axes = { sample.accelX, sample.accelY, sample.accelZ };
     }
     else

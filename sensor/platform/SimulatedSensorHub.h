@@ -98,6 +98,9 @@ public:
     double performCalibration (double startSeconds);
     // How far into the stream the desk is, in seconds of samples sent.
     double deskSeconds() const;
+    // The timeline instant of the report that carried the latest tap's first contact sample, 0
+    // before any: when the desk was struck as the sensor saw it, the start of a tap's latency.
+    std::uint64_t lastContactNs() const noexcept { return lastContact.load(); }
 
     // The platform the sensor reader runs against, with its own lock file.
     SensorPlatform platform (EngineClock& clock, juce::File lockFile, int processId);
@@ -157,6 +160,7 @@ private:
     std::map<int, Stream> streams; // by usage
     EntryId nextId = 1;
     std::atomic<int> managersOpen { 0 };
+    std::atomic<std::uint64_t> lastContact { 0 };
     int processId = 0;
     std::vector<std::string> writes;
 };

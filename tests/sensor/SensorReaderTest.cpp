@@ -70,6 +70,36 @@ TEST (SensorReader, StreamsTheDesksSamplesAndMeasuresTheRate)
     rig.removeLockFolder();
 }
 
+// The latency benchmark times each tap from the report that carried its first contact sample.
+TEST (SensorReader, TheHubTellsWhenTheDeskWasStruck)
+{
+    ReaderRig rig;
+    EXPECT_EQ (rig.hub.lastContactNs(), 0u);
+    const double tapSeconds = 0.5;
+    rig.hub.addTap ({ tapSeconds });
+
+    std::vector<std::uint64_t> deliveredAt;
+    rig.reader.start (
+        [&] (const SensorReader::Sample&)
+        {
+            const std::lock_guard guard (rig.samplesLock);
+            if (deliveredAt.size() < 4000)
+                deliveredAt.push_back (rig.clock.nowNs());
+        });
+    ASSERT_TRUE (test::eventually (
+        [&]
+        {
+            const std::lock_guard guard (rig.samplesLock);
+            return deliveredAt.size() >= 800;
+        }));
+    rig.reader.stop();
+
+    const auto contactSample = static_cast<size_t> (tapSeconds * SimulatedSensorHub::accelerometerRateHz);
+    const std::lock_guard guard (rig.samplesLock);
+    EXPECT_EQ (rig.hub.lastContactNs(), deliveredAt[contactSample]);
+    rig.removeLockFolder();
+}
+
 TEST (SensorReader, ReportsOfTheWrongLengthAreDroppedUncounted)
 {
     ReaderRig rig ({ .noGyroscope = true, .wrongLengthEvery = 4 });
