@@ -7,7 +7,7 @@
 #include "PeerReport.h"
 
 #include "calibration/FactoryProfile.h"
-#include "engine/SensorMidiProcessor.h"
+#include "processor/SensorMidiProcessor.h"
 #include "sensor/platform/SimulatedSensorHub.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -144,8 +144,8 @@ public:
         bool afterSilentBlock = false; // the block before was silent: nothing else was sounding
     };
 
-    OutputProbe (juce::AudioProcessorPlayer& playerToWrap, const ProcessorState& processorState) :
-        player (playerToWrap), state (processorState)
+    OutputProbe (juce::AudioProcessorPlayer& playerToWrap, const SensorMidiProcessor& processorToWatch) :
+        player (playerToWrap), processor (processorToWatch)
     {
     }
 
@@ -153,7 +153,7 @@ public:
     void listen (int tap) noexcept
     {
         awaited.store (-1);
-        voicesBefore.store (state.voicesStarted.load());
+        voicesBefore.store (processor.readStatus().voicesStarted);
         awaited.store (tap, std::memory_order_release);
     }
 
@@ -171,7 +171,7 @@ public:
 
         const int first = firstAudibleFrame (outputs, numOutputs, numSamples);
         int tap = awaited.load (std::memory_order_acquire);
-        if (tap >= 0 && first >= 0 && state.voicesStarted.load() != voicesBefore.load() && awaited.compare_exchange_strong (tap, -1))
+        if (tap >= 0 && first >= 0 && processor.readStatus().voicesStarted != voicesBefore.load() && awaited.compare_exchange_strong (tap, -1))
         {
             result = { enteredNs, first, previousBlockSilent };
             heardTap.store (tap, std::memory_order_release);
@@ -195,7 +195,7 @@ private:
     }
 
     juce::AudioProcessorPlayer& player;
-    const ProcessorState& state;
+    const SensorMidiProcessor& processor;
     std::atomic<int> awaited { -1 };
     std::atomic<int> heardTap { -1 };
     std::atomic<std::int32_t> voicesBefore { 0 };
@@ -392,14 +392,14 @@ std::optional<Run> measure (int blockSize, const juce::File& lockFile, juce::Str
     processor.setHitObserver (&hits);
     juce::AudioProcessorPlayer player;
     player.setProcessor (&processor);
-    OutputProbe probe (player, processor.state());
+    OutputProbe probe (player, processor);
     juce::AudioDeviceManager devices;
 
     std::optional<Run> run;
     if (openJack (devices, blockSize, why))
     {
         devices.addAudioCallback (&probe);
-        if (! runMessagesUntil ([&] { return processor.state().powerOn.load(); }, nowNs() + powerTimeoutNs))
+        if (! runMessagesUntil ([&] { return processor.readStatus().powerOn; }, nowNs() + powerTimeoutNs))
         {
             why = "Power did not come on";
         }
@@ -408,7 +408,7 @@ std::optional<Run> measure (int blockSize, const juce::File& lockFile, juce::Str
             run.emplace();
             run->blockSize = blockSize;
             run->outputLatencyFrames = devices.getCurrentAudioDevice()->getOutputLatencyInSamples();
-            run->detectionThreshold = processor.state().detectionThreshold.load();
+            run->detectionThreshold = processor.readStatus().detectionThreshold;
         }
 
         for (int tap = 0; run && tap < tapsPerBlockSize; ++tap)
