@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 
+#include "app/AppPlaces.h"
+
 #include "processor/SensorMidiProcessor.h"
 #include "sensor/platform/SimulatedSensorHub.h"
 
@@ -141,7 +143,7 @@ int runLive (const CliArgs& args, std::ostream& out, std::ostream& err)
     desk.seed = static_cast<std::uint64_t> (seed);
     platform::SimulatedSensorHub hub (timeline, desk, {});
 
-    auto sensor = hub.platform (EngineClock::steady(), SensorOwnershipLock::defaultLockFile(), static_cast<int> (::getpid()));
+    auto sensor = hub.platform (EngineClock::steady(), AppPlaces::forThisUser().sensorLock, static_cast<int> (::getpid()));
     HitCounter hits;
     {
         SensorMidiProcessor processor (EngineClock::steady(), sensor);

@@ -28,11 +28,6 @@ SensorOwnershipLock& SensorOwnershipLock::operator= (SensorOwnershipLock&& other
     return *this;
 }
 
-juce::File SensorOwnershipLock::defaultLockFile()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Caches/Bopwell/motion-sensor.lock");
-}
-
 SensorOwnershipLock SensorOwnershipLock::acquire (const juce::File& lockFile)
 {
     SensorOwnershipLock lock;

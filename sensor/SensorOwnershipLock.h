@@ -26,9 +26,6 @@ public:
     SensorOwnershipLock (const SensorOwnershipLock&) = delete;
     SensorOwnershipLock& operator= (const SensorOwnershipLock&) = delete;
 
-    // Where the lock lives: "Caches/Bopwell/motion-sensor.lock" in the user's application data.
-    static juce::File defaultLockFile();
-
     static SensorOwnershipLock acquire (const juce::File& lockFile);
 
     LockStatus status() const noexcept { return lockStatus; }
