@@ -13,8 +13,7 @@ namespace
 } // namespace
 
 SimulatedDesk::SimulatedDesk (const juce::File& sensorLock) :
-    hub (timeline, DeskModel::Options {}, {}),
-    sensor (hub.platform (EngineClock::steady(), sensorLock, static_cast<int> (::getpid())))
+    hub (timeline, DeskModel::Options {}, {}), sensor (hub.platform (EngineClock::steady(), sensorLock, static_cast<int> (::getpid())))
 {
 }
 

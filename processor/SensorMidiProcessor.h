@@ -116,7 +116,7 @@ public:
 
     // The editor lives above the processor, so whoever shows one (the app) says how to make it,
     // before the window asks; without a factory (the CLI, the tests) there is no editor.
-    using EditorFactory = std::function<juce::AudioProcessorEditor* (SensorMidiProcessor&)>;
+    using EditorFactory = std::function<juce::AudioProcessorEditor*(SensorMidiProcessor&)>;
     void setEditorFactory (EditorFactory factory) { editorFactory = std::move (factory); }
 
     // Saved state

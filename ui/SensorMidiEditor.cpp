@@ -9,7 +9,7 @@ constexpr double ordinaryTap = 1.0;
 
 juce::String statusText (const bopwell::ProcessorStatus& status)
 {
-    const auto sensor = status.sensorFailed ? juce::String ("Sensor failed")
+    const auto sensor = status.sensorFailed         ? juce::String ("Sensor failed")
                         : status.sensorRateHz > 0.0 ? "Sensor: " + juce::String (status.sensorRateHz, 1) + " Hz"
                                                     : juce::String ("Sensor: starting");
     return sensor + "   Power " + (status.powerOn ? "on" : "off") + "   Hits: " + juce::String (status.hitsAccepted);

@@ -24,10 +24,7 @@ struct EditorFixture : ::testing::Test
         editor->setVisible (true); // as the window shows it; hidden components take no clicks
     }
 
-    ~EditorFixture() override
-    {
-        rig.processor.editorBeingDeleted (editor.get());
-    }
+    ~EditorFixture() override { rig.processor.editorBeingDeleted (editor.get()); }
 
     bopwell::ReplayRig rig;
     RecordingDesk desk;

@@ -10,7 +10,7 @@ TEST (VirtualDesk, KeysOneToNinePlayFromLightToFirmAroundAnOrdinaryTap)
         std::optional<double> strength;
     };
     const Case cases[] = {
-        { '1', 0.25 }, { '3', 0.5 }, { '5', 1.0 }, { '7', 2.0 }, { '9', 4.0 },
+        { '1', 0.25 },         { '3', 0.5 },          { '5', 1.0 },          { '7', 2.0 },           { '9', 4.0 },
         { '0', std::nullopt }, { 'a', std::nullopt }, { ' ', std::nullopt }, { '\n', std::nullopt },
     };
     for (const auto& c : cases)
