@@ -21,6 +21,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -113,6 +114,11 @@ public:
     // Set before samples flow; the observer must outlive the processor's use of it.
     void setHitObserver (bopwell::HitObserver* observer) noexcept { hitObserver.store (observer); }
 
+    // The editor lives above the processor, so whoever shows one (the app) says how to make it,
+    // before the window asks; without a factory (the CLI, the tests) there is no editor.
+    using EditorFactory = std::function<juce::AudioProcessorEditor*(SensorMidiProcessor&)>;
+    void setEditorFactory (EditorFactory factory) { editorFactory = std::move (factory); }
+
     // Saved state
     bopwell::StateRecord captureState() const;
     // The decoding half of setStateInformation, any thread: "" and the record, or why not.
@@ -129,8 +135,8 @@ public:
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return editorFactory != nullptr; }
+    juce::AudioProcessorEditor* createEditor() override { return editorFactory != nullptr ? editorFactory (*this) : nullptr; }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
@@ -191,6 +197,7 @@ private:
     bopwell::SampleSet sampleSet;
     bopwell::AudioBlock audioBlock { clock, shared, hitQueue };
     bopwell::samplepack::CustomPackLoader packLoader;
+    EditorFactory editorFactory;
 
     // Lets tests create and see states no public operation can: a busy sample set, a guard mid-trip.
     friend struct SensorMidiProcessorTestAccess;
