@@ -26,6 +26,34 @@ void raiseToAtLeast (std::atomic<double>& target, double value) noexcept
     {
     }
 }
+
+// A rate the sensor reports that differs enough from the one in use retunes the detector.
+void applyReportedRate (ProcessorState& shared, HitDetector& detector, double reportedRateHz) noexcept
+{
+    const double applied = shared.appliedRateHz.load();
+    if (reportedRateHz > minimumTrustedRateHz && std::abs (reportedRateHz - applied) > rateChangeTolerance * applied)
+    {
+        detector.setRate (reportedRateHz);
+        shared.appliedRateHz.store (reportedRateHz);
+    }
+}
+
+// A gap before this sample long enough to be a stall raises the flag that resets the detector.
+void noteSampleTime (ProcessorState& shared, std::atomic<bool>& stallFlag, std::uint64_t nowNs, double reportedRateHz) noexcept
+{
+    const auto previousNs = shared.lastSampleNs.exchange (nowNs);
+    shared.sensorOk.store (reportedRateHz >= minimumUsableRateHz);
+    if (previousNs != 0 && nowNs > previousNs && static_cast<double> (nowNs - previousNs) / 1'000'000.0 > stallGapMs)
+        stallFlag.store (true);
+}
+
+void publishTelemetry (ProcessorState& shared, const HitDetector::Frame& frame) noexcept
+{
+    shared.envelope.store (frame.envelope);
+    raiseToAtLeast (shared.envelopePeak, frame.envelope);
+    shared.liveBackground.store (trackBackground (shared.liveBackground.load(), frame.envelope));
+    shared.residualLevel.store (frame.residual);
+}
 } // namespace
 
 SensorMidiProcessor::SensorMidiProcessor (EngineClock& engineClock, platform::SensorPlatform& sensorPlatform) :
@@ -83,10 +111,10 @@ bool SensorMidiProcessor::sensorIsLost() const noexcept { return sensorReader.ha
 void SensorMidiProcessor::handleSensorSample (const SensorReader::Sample& sample) noexcept
 {
     const double reportedRateHz = sensorReader.getSampleRateHz();
-    applyReportedRate (reportedRateHz);
+    applyReportedRate (shared, detector, reportedRateHz);
 
     const auto nowNs = clock.nowNs();
-    noteSampleTime (nowNs, reportedRateHz);
+    noteSampleTime (shared, stallFlag, nowNs, reportedRateHz);
     model.adoptInto (detector);
 
     if (stallFlag.exchange (false))
@@ -96,7 +124,7 @@ void SensorMidiProcessor::handleSensorSample (const SensorReader::Sample& sample
     const bool fired = windowClosed && model.confirmFire (detector);
 
     const auto& frame = detector.frame();
-    publishTelemetry (frame);
+    publishTelemetry (shared, frame);
     calibration.captureStep (frame.highPass, frame.motion);
     const SensorFrame observed { static_cast<float> (frame.motion),         static_cast<float> (frame.envelope),
                                  static_cast<float> (frame.highPass[0]),    static_cast<float> (frame.highPass[1]),
@@ -108,32 +136,6 @@ void SensorMidiProcessor::handleSensorSample (const SensorReader::Sample& sample
 
     if (fired)
         publishHit (nowNs);
-}
-
-void SensorMidiProcessor::applyReportedRate (double reportedRateHz) noexcept
-{
-    const double applied = shared.appliedRateHz.load();
-    if (reportedRateHz > minimumTrustedRateHz && std::abs (reportedRateHz - applied) > rateChangeTolerance * applied)
-    {
-        detector.setRate (reportedRateHz);
-        shared.appliedRateHz.store (reportedRateHz);
-    }
-}
-
-void SensorMidiProcessor::noteSampleTime (std::uint64_t nowNs, double reportedRateHz) noexcept
-{
-    const auto previousNs = shared.lastSampleNs.exchange (nowNs);
-    shared.sensorOk.store (reportedRateHz >= minimumUsableRateHz);
-    if (previousNs != 0 && nowNs > previousNs && static_cast<double> (nowNs - previousNs) / 1'000'000.0 > stallGapMs)
-        stallFlag.store (true);
-}
-
-void SensorMidiProcessor::publishTelemetry (const HitDetector::Frame& frame) noexcept
-{
-    shared.envelope.store (frame.envelope);
-    raiseToAtLeast (shared.envelopePeak, frame.envelope);
-    shared.liveBackground.store (trackBackground (shared.liveBackground.load(), frame.envelope));
-    shared.residualLevel.store (frame.residual);
 }
 
 void SensorMidiProcessor::publishHit (std::uint64_t nowNs) noexcept

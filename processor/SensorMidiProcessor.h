@@ -46,8 +46,7 @@ public:
 
     // Sensor thread: runs the detector on one sample and queues the hit it may fire.
     void handleSensorSample (const SensorReader::Sample& sample) noexcept;
-    // A stream that its caller replays into handleSensorSample stands in for the sensor, which then
-    // reads as running at the given rate.
+    // A stream its caller replays into handleSensorSample stands in for the sensor, at this rate.
     void replaySensorAt (double rateHz) { sensorReader.replayAt (rateHz); }
     // The 33 ms supervision: sensor watch, session and calibration publication. The timer runs it
     // in the app; tools and tests without a message loop run it themselves.
@@ -100,8 +99,7 @@ public:
     PackLoadResult prepareCustomPack (const juce::File& source, bopwell::samplepack::Data& pack);
     PackLoadResult loadSamplesInternal (const juce::Array<juce::File>& files, const juce::String& label);
 
-    // Diagnostic sessions. A start is refused (false) while a session or a calibration is under way,
-    // when the sensor is not delivering, or when the file cannot be written.
+    // Diagnostic sessions; a start is refused (false) while busy, without a sensor, or unwritable.
     bool startScriptedSession (const juce::File& file);
     bool startFreeRunSession (const juce::File& file, const juce::String& scenario);
     void stopSession();
@@ -114,12 +112,10 @@ public:
     // Set before samples flow; the observer must outlive the processor's use of it.
     void setHitObserver (bopwell::HitObserver* observer) noexcept { hitObserver.store (observer); }
 
-    // The editor lives above the processor, so whoever shows one (the app) says how to make it,
-    // before the window asks; without a factory (the CLI, the tests) there is no editor.
+    // The editor sits above the processor: the app says how to make one; tools and tests have none.
     using EditorFactory = std::function<juce::AudioProcessorEditor*(SensorMidiProcessor&)>;
     void setEditorFactory (EditorFactory factory) { editorFactory = std::move (factory); }
 
-    // Saved state
     bopwell::StateRecord captureState() const;
     // The decoding half of setStateInformation, any thread: "" and the record, or why not.
     juce::String decodeState (const void* data, std::size_t size, bopwell::StateRecord& record) const;
@@ -151,11 +147,7 @@ private:
     void timerCallback() override { superviseTick(); }
     void handleAsyncUpdate() override { applyPendingRestore(); }
 
-    // Sensor thread
-    void applyReportedRate (double reportedRateHz) noexcept;
-    void noteSampleTime (std::uint64_t nowNs, double reportedRateHz) noexcept;
-    void publishTelemetry (const bopwell::HitDetector::Frame& frame) noexcept;
-    void publishHit (std::uint64_t nowNs) noexcept;
+    void publishHit (std::uint64_t nowNs) noexcept; // sensor thread
 
     void forcePowerOff() noexcept;
     void powerOnWhenSensorReady();
