@@ -18,6 +18,7 @@ void BopwellStandaloneApp::initialise (const juce::String& commandLine)
 {
     properties.setStorageParameters (bopwell::settingsFileOptions (bopwell::AppPlaces::forThisUser()));
     auto& settings = *properties.getUserSettings();
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel.get());
 
     if (hasDisplay())
     {
@@ -38,6 +39,7 @@ void BopwellStandaloneApp::shutdown()
     headlessHolder = nullptr;
     window = nullptr; // stores the window's position and stops audio
     desk = nullptr;
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     properties.saveIfNeeded();
 }
 

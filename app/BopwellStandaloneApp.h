@@ -2,6 +2,7 @@
 
 #include "app/BopwellStandaloneWindow.h"
 #include "app/SimulatedDesk.h"
+#include "ui/lookandfeel/DialogLookAndFeel.h"
 
 #include <memory>
 
@@ -31,6 +32,8 @@ private:
     void openCommandLineFiles (const juce::String& commandLine);
 
     juce::ApplicationProperties properties;
+    // Outlives the windows that draw with it; shutdown() stops it being the default before it goes.
+    juce::SharedResourcePointer<bopwellui::DialogLookAndFeel> lookAndFeel;
     // Declared before the holders, so the sensor outlives every processor reading it.
     std::unique_ptr<bopwell::SimulatedDesk> desk;
     std::unique_ptr<BopwellStandaloneWindow> window;
