@@ -13,6 +13,13 @@ std::vector<bopwell::DisplayArea> desktopDisplays()
         areas.push_back ({ display.totalArea, display.userArea, display.isMain });
     return areas;
 }
+
+// A whole new state or one changed setting: either is worth saving.
+std::pair<int, int> revisionsOf (const SensorMidiProcessor& processor)
+{
+    const auto status = processor.readStatus();
+    return { status.stateRevision, status.settingsRevision };
+}
 } // namespace
 
 BopwellStandaloneWindow::BopwellStandaloneWindow (juce::PropertySet& settings) :
@@ -31,7 +38,7 @@ BopwellStandaloneWindow::BopwellStandaloneWindow (juce::PropertySet& settings) :
     placeFromSettings (settings);
 
     if (auto* shown = processor())
-        savedStateRevision = shown->readStatus().stateRevision;
+        savedRevisions = revisionsOf (*shown);
     startTimer (autosaveIntervalMs);
 }
 
@@ -51,12 +58,12 @@ void BopwellStandaloneWindow::timerCallback()
     auto* shown = processor();
     if (shown == nullptr)
         return;
-    const auto revision = shown->readStatus().stateRevision;
-    if (revision == savedStateRevision)
+    const auto revisions = revisionsOf (*shown);
+    if (revisions == savedRevisions)
         return;
 
     pluginHolder->savePluginState();
     if (auto* file = dynamic_cast<juce::PropertiesFile*> (pluginHolder->settings.get()))
         file->saveIfNeeded();
-    savedStateRevision = revision;
+    savedRevisions = revisions;
 }

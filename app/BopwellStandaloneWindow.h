@@ -21,5 +21,6 @@ private:
     void placeFromSettings (juce::PropertySet& settings);
     void timerCallback() override;
 
-    int savedStateRevision = 0;
+    // The processor's state and settings counters when the state was last saved.
+    std::pair<int, int> savedRevisions;
 };

@@ -53,8 +53,7 @@ namespace
     }
 } // namespace
 
-int runAndCompare (int argc, char** argv, const std::string& name, const std::string& ourBenchmark, const Peer& peer,
-                   const std::string& unit)
+int runAndCompare (int argc, char** argv, const std::vector<Comparison>& comparisons)
 {
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
@@ -64,14 +63,26 @@ int runAndCompare (int argc, char** argv, const std::string& name, const std::st
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
 
-    const auto ours = reporter.nsPerIteration.find (ourBenchmark);
-    const double peerNs = peer.benchmark.empty() ? peer.fixedNs : reporter.nsPerIteration[peer.benchmark];
-    if (ours == reporter.nsPerIteration.end())
+    for (const auto& comparison : comparisons)
     {
-        std::fprintf (stderr, "bench %s: the benchmarks to compare did not run\n", name.c_str());
-        return 1;
+        const auto ours = reporter.nsPerIteration.find (comparison.ourBenchmark);
+        const auto& peer = comparison.peer;
+        const double peerNs = peer.benchmark.empty() ? peer.fixedNs : reporter.nsPerIteration[peer.benchmark];
+        if (ours == reporter.nsPerIteration.end())
+        {
+            std::fprintf (stderr, "bench %s: the benchmarks to compare did not run\n", comparison.name.c_str());
+            return 1;
+        }
+        if (const auto status = printComparison (comparison.name, ours->second, peer.description, peerNs, comparison.unit); status != 0)
+            return status;
     }
-    return printComparison (name, ours->second, peer.description, peerNs, unit);
+    return 0;
+}
+
+int runAndCompare (int argc, char** argv, const std::string& name, const std::string& ourBenchmark, const Peer& peer,
+                   const std::string& unit)
+{
+    return runAndCompare (argc, argv, { { name, ourBenchmark, peer, unit } });
 }
 
 int printComparison (const std::string& name, double oursNs, const std::string& peerDescription, double peerNs, const std::string& unit)

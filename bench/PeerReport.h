@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace bopwell::bench
 {
@@ -13,6 +14,19 @@ struct Peer
     std::string benchmark;   // a benchmark of this program, or empty for a fixed budget
     double fixedNs = 0.0;    // the budget when there is no peer benchmark
 };
+
+// One figure of a benchmark program: our benchmark against its peer.
+struct Comparison
+{
+    std::string name;
+    std::string ourBenchmark;
+    Peer peer;
+    std::string unit;
+};
+
+// Runs the registered benchmarks, then prints one JSON line per comparison, as below, in the
+// order given: the last is the headline figure.
+int runAndCompare (int argc, char** argv, const std::vector<Comparison>& comparisons);
 
 // Runs the registered benchmarks, then prints as the last line one JSON object
 // {"name", "ours", "peer", "peerNs", "unit", "ratio"} with ratio = peer time / our time, so that

@@ -60,6 +60,9 @@ struct ProcessorState
     std::atomic<std::int32_t> voicesStarted { 0 };
     std::atomic<std::int32_t> stateRevision { 0 };
     std::atomic<std::int32_t> calibrationRevision { 0 };
+    // Moves when the user changes one setting (volume, cooldown, sensitivity, mode, curve), so the
+    // window saves it without re-reading every control as a whole new state would.
+    std::atomic<std::int32_t> settingsRevision { 0 };
 };
 
 } // namespace bopwell

@@ -33,6 +33,7 @@ struct ProcessorStatus
     // Counters that move when something the editor shows changed; the texts are re-read only then.
     int stateRevision = 0;
     int calibrationRevision = 0;
+    int settingsRevision = 0;
     int playbackGeneration = 0;
     int sampleSetRevision = 0;
     int packResultGeneration = 0;

@@ -175,8 +175,8 @@ void SensorMidiProcessor::publishHit (std::uint64_t nowNs) noexcept
 void SensorMidiProcessor::setVolumePercent (double percent)
 {
     const double gain = controls::gainForVolumePercent (percent);
-    if (std::isfinite (gain))
-        shared.masterGain.store (static_cast<float> (gain));
+    if (std::isfinite (gain) && shared.masterGain.exchange (static_cast<float> (gain)) != static_cast<float> (gain))
+        shared.settingsRevision.fetch_add (1);
 }
 
 void SensorMidiProcessor::setCooldownMs (double value)
@@ -185,7 +185,10 @@ void SensorMidiProcessor::setCooldownMs (double value)
         return;
     const auto stepped = controls::steppedCooldownMs (value);
     if (shared.cooldownMs.exchange (stepped) != stepped)
+    {
         shared.lastHitOnsetNs.store (0);
+        shared.settingsRevision.fetch_add (1);
+    }
 }
 
 void SensorMidiProcessor::setSensitivityPercent (double percent)
@@ -198,7 +201,8 @@ void SensorMidiProcessor::setSensitivityPercent (double percent)
     if (session.isRunning())
         return;
     const std::lock_guard lock (profileLock);
-    shared.thresholdK.store (k);
+    if (shared.thresholdK.exchange (k) != k)
+        shared.settingsRevision.fetch_add (1);
     const double background = shared.calBackground.load();
     if (background > 0.0)
         shared.detectionThreshold.store (controls::detectionThresholdFor (k, background));
@@ -210,7 +214,8 @@ void SensorMidiProcessor::setChoke (bool shouldChoke)
     if (session.isRunning())
         return;
     const std::lock_guard lock (profileLock);
-    shared.choke.store (shouldChoke);
+    if (shared.choke.exchange (shouldChoke) != shouldChoke)
+        shared.settingsRevision.fetch_add (1);
 }
 
 void SensorMidiProcessor::setCurve (const VelocityCurve& newCurve)
@@ -226,6 +231,7 @@ void SensorMidiProcessor::setCurve (const VelocityCurve& newCurve)
     }
     const std::lock_guard lock (curveTableLock);
     velocityTable = table;
+    shared.settingsRevision.fetch_add (1);
 }
 
 VelocityCurve SensorMidiProcessor::getCurve() const

@@ -23,6 +23,7 @@ ProcessorStatus SensorMidiProcessor::readStatus() const noexcept
 
     status.stateRevision = shared.stateRevision.load();
     status.calibrationRevision = shared.calibrationRevision.load();
+    status.settingsRevision = shared.settingsRevision.load();
     status.playbackGeneration = shared.playbackGeneration.load();
     status.sampleSetRevision = sampleSet.revision();
     status.packResultGeneration = packLoader.statusGeneration();

@@ -1,41 +1,150 @@
 #pragma once
 
 #include "processor/SensorMidiProcessor.h"
+#include "ui/Announcer.h"
+#include "ui/ControlHelp.h"
+#include "ui/StatusRules.h"
 #include "ui/VirtualDesk.h"
+#include "ui/art/Character.h"
+#include "ui/art/SampleShellBackground.h"
+#include "ui/views/SampleDropBox.h"
+#include "ui/widgets/CooldownControl.h"
+#include "ui/widgets/GuardAlert.h"
+#include "ui/widgets/KeycapButton.h"
+#include "ui/widgets/ModeButton.h"
+#include "ui/widgets/RotaryControl.h"
+#include "ui/widgets/TextKeyButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The window's content: for now the sensor's status line, the Power key and, when the app has no
-// real sensor, a virtual desk played with the keys 1 to 9 or a click on empty space. Everything it
-// shows it reads through the processor's read model on its 33 ms status loop.
-class SensorMidiEditor final : public juce::AudioProcessorEditor, public juce::SettableTooltipClient, private juce::Timer
+#include <array>
+#include <map>
+
+// The main screen: every control of the desk's percussion, laid out on the 540 × 474 design canvas,
+// kept in step with the processor by a 33 ms status loop that reads its read model. Where the app
+// has no real sensor, the virtual desk is played with the keys 1 to 9 or a click on empty space.
+class SensorMidiEditor final : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
-    static constexpr int designWidth = 540;
-    static constexpr int designHeight = 474;
     static constexpr int statusIntervalMs = 33;
 
     // The desk may be null (a real sensor); when given, it must outlive the editor.
     SensorMidiEditor (SensorMidiProcessor& processorToShow, bopwellui::VirtualDesk* deskToPlay);
     ~SensorMidiEditor() override;
 
-    // One tick of the status loop; the timer runs it.
-    void refreshStatus();
+    // One tick of the status loop at a monotonic time in milliseconds, as if the editor were on
+    // screen; the timer runs it while it is.
+    void refreshStatus (double nowMs);
+
+    // Where announcements go; the platform's screen reader unless a test records them.
+    void setAnnouncer (bopwellui::Announcer announcerToUse) { announcer = std::move (announcerToUse); }
+
+    const juce::String& helpLine() const noexcept { return hoverHelpLine; }
+    bool isSurfaceChanged() const noexcept { return surfaceWatch.surfaceChanged(); }
 
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
     void mouseDown (const juce::MouseEvent& event) override;
+    void mouseEnter (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
 
 private:
-    void timerCallback() override { refreshStatus(); }
+    void timerCallback() override;
+
+    void buildControls();
+    void attachHandlers();
+    void addChildrenInStackingOrder();
+    void setFocusOrder();
+    void showInitialValues (const bopwell::ProcessorStatus& status);
+
+    // Handlers
+    void sensitivityMoved();
+    void powerPressed();
+    void modePressed (bool choke);
+    void stopPressed();
+    void retrySensorPressed();
+    void calibratePressed();
+
+    // Status loop steps
+    void refreshTexts (const bopwell::ProcessorStatus& status);
+    void showPower (const bopwell::ProcessorStatus& status);
+    void showSettings (const bopwell::ProcessorStatus& status);
+    void showPack (const bopwell::ProcessorStatus& status);
+    void showPackResult (const bopwell::ProcessorStatus& status);
+    void showMeters (const bopwell::ProcessorStatus& status);
+    void showEnabling (const bopwell::ProcessorStatus& status);
+    void showSensorRetry (const bopwell::ProcessorStatus& status);
+    void announceEvent (const bopwell::ProcessorStatus& status);
+    void showStatusLine (const bopwell::ProcessorStatus& status, double nowMs);
+    void setSensitivityFromK (double thresholdK);
+    void setModeToggles (bool choke);
+
+    // A value from the processor, shown without handing it back to the processor.
+    template <typename Dial>
+    static void showQuietly (Dial& dial, double value)
+    {
+        if (dial.getValue() == value)
+            return;
+        dial.setValue (value, juce::dontSendNotification);
+        dial.showValue();
+    }
+
+    void setHoverHelp (bopwellui::ControlHelp help);
+    juce::String lineFor (bopwellui::ControlHelp help) const;
+    juce::Rectangle<int> helpStrip() const;
 
     SensorMidiProcessor& processor;
     bopwellui::VirtualDesk* desk;
-    juce::Label statusLine;
-    juce::TextButton powerKey { "Power" };
-    juce::TooltipWindow tooltips { this, 700 };
+    bopwellui::Announcer announcer = bopwellui::platformAnnouncer();
+
+    // The controls, in the order they are made.
+    bopwellui::SampleDropBox dropBox;
+    juce::Component curveEditor, levelMeter, scopeView, cueView;
+    bopwellui::RotaryControl sensitivityControl { "Sensitivity", true };
+    bopwellui::CooldownControl cooldownDial;
+    juce::Label curveCaption, statusReadout, hitsReadout, residualReadout;
+    bopwellui::KeycapButton powerButton { bopwellui::KeycapButton::Kind::power };
+    bopwellui::GuardAlert guardBadge;
+    bopwellui::KeycapButton stopKey { bopwellui::KeycapButton::Kind::stop };
+    bopwellui::KeycapButton optionsKey { bopwellui::KeycapButton::Kind::options };
+    bopwellui::RotaryControl volumeControl { "Volume", false };
+    bopwellui::ModeButton chokeButton { "Choke" }, overlapButton { "Overlap" };
+    bopwellui::Character character;
+    juce::Component collage;
+    bopwellui::SampleShellBackground sampleShell;
+    juce::TextButton exportCsvButton { "Export CSV" }, recordSessionButton { "Record session" };
+    juce::ComboBox scenarioBox;
+    bopwellui::TextKeyButton calibrateButton { bopwellui::TextKeyButton::Kind::calibrate };
+    juce::TextButton applyButton { "Apply" }, retryButton { "Retry" };
+    juce::Label calibrationStatus;
+    juce::TextButton undoButton { "Undo last step" };
+    bopwellui::TextKeyButton retrySensorButton { bopwellui::TextKeyButton::Kind::retrySensor };
+    juce::TextButton advancedButton { "Advanced" };
+    juce::TooltipWindow tooltips { this, 650 };
+
+    std::map<const juce::Component*, bopwellui::ControlHelp> helpByControl;
+    juce::String hoverHelpLine;
+    bool diagnosticsVisible = false;
+
+    // What the status loop last saw and showed. The texts are read again only when a counter that
+    // guards them moved, since reading them allocates.
+    using TextCounters = std::array<int, 5>;
+    TextCounters textCounters { -1, -1, -1, -1, -1 };
+    bopwell::ProcessorTexts texts;
+    int shownHits = -1;
+    int lastStateRevision;
+    int lastPackResultGeneration;
+    int lastSampleSetRevision;
+    bopwellui::SurfaceWatch surfaceWatch;
+    bopwellui::PeakHold peakHold;
+    bopwellui::MeterMarks shownMeter;
+    juce::String transientStatus;
+    juce::String announcedEvent;
+    double calibrationStoppedUntilMs = 0.0;
+    bool undoPending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SensorMidiEditor)
 };
