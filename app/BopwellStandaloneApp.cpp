@@ -2,6 +2,7 @@
 
 #include "app/AppPlaces.h"
 #include "app/CommandLineFiles.h"
+#include "app/QuitRequest.h"
 #include "processor/SensorMidiProcessor.h"
 #include "ui/SensorMidiEditor.h"
 
@@ -9,8 +10,6 @@
 
 namespace
 {
-constexpr int quitRetryMs = 100;
-
 bool hasDisplay() { return ! juce::Desktop::getInstance().getDisplays().displays.isEmpty(); }
 } // namespace
 
@@ -50,22 +49,19 @@ void BopwellStandaloneApp::anotherInstanceStarted (const juce::String& commandLi
 
 void BopwellStandaloneApp::systemRequestedQuit()
 {
+    bopwell::answerQuitRequest ({ [this] { saveProcessorStates(); }, [] { quit(); },
+                                  []
+                                  {
+                                      if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                          app->systemRequestedQuit();
+                                  } });
+}
+
+void BopwellStandaloneApp::saveProcessorStates()
+{
     for (auto* h : { headlessHolder.get(), window != nullptr ? window->getPluginHolder() : nullptr })
         if (h != nullptr)
             h->savePluginState();
-
-    // An open dialog goes first; the quit comes back once it is gone.
-    if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
-    {
-        juce::Timer::callAfterDelay (quitRetryMs,
-                                     []
-                                     {
-                                         if (auto* app = juce::JUCEApplicationBase::getInstance())
-                                             app->systemRequestedQuit();
-                                     });
-        return;
-    }
-    quit();
 }
 
 juce::AudioProcessor* BopwellStandaloneApp::createProcessor()

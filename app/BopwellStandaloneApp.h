@@ -26,6 +26,7 @@ public:
     static juce::AudioProcessor* createProcessor();
 
 private:
+    void saveProcessorStates();
     SensorMidiProcessor* makeProcessor();
     juce::StandalonePluginHolder* holder() const;
     void openCommandLineFiles (const juce::String& commandLine);
