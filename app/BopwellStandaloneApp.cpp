@@ -15,7 +15,11 @@ bool hasDisplay() { return ! juce::Desktop::getInstance().getDisplays().displays
 
 void BopwellStandaloneApp::initialise (const juce::String& commandLine)
 {
-    properties.setStorageParameters (bopwell::settingsFileOptions (bopwell::AppPlaces::forThisUser()));
+    const auto places = bopwell::AppPlaces::forThisUser();
+    if (! claimTheInstance (places.instanceSocket, commandLine))
+        return;
+
+    properties.setStorageParameters (bopwell::settingsFileOptions (places));
     auto& settings = *properties.getUserSettings();
 
     if (hasDisplay())
@@ -34,6 +38,7 @@ void BopwellStandaloneApp::initialise (const juce::String& commandLine)
 
 void BopwellStandaloneApp::shutdown()
 {
+    laterStarts = nullptr; // from now on a later start finds no one to hand over to, and runs itself
     headlessHolder = nullptr;
     window = nullptr; // stores the window's position and stops audio
     desk = nullptr;
@@ -55,6 +60,25 @@ void BopwellStandaloneApp::systemRequestedQuit()
                                       if (auto* app = juce::JUCEApplicationBase::getInstance())
                                           app->systemRequestedQuit();
                                   } });
+}
+
+bool BopwellStandaloneApp::claimTheInstance (const juce::File& socket, const juce::String& commandLine)
+{
+    auto claim = bopwell::claimInstance (socket, commandLine, [this] (const juce::String& handed) { anotherInstanceStarted (handed); });
+    switch (claim.role)
+    {
+        case bopwell::InstanceRole::first: laterStarts = std::move (claim.listener); return true;
+        case bopwell::InstanceRole::alone:
+            std::cerr << "Bopwell: " << claim.problem << "; later starts will run on their own.\n";
+            return true;
+        case bopwell::InstanceRole::handedOver: break;
+        case bopwell::InstanceRole::handOverFailed:
+            std::cerr << "Bopwell: " << claim.problem << "\n";
+            setApplicationReturnValue (1);
+            break;
+    }
+    quit();
+    return false;
 }
 
 void BopwellStandaloneApp::saveProcessorStates()
