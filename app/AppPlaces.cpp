@@ -9,6 +9,7 @@ namespace
     constexpr const char* settingsSuffix = ".settings";
     constexpr const char* markerName = "onboarding_v3_seen";
     constexpr const char* lockName = "motion-sensor.lock";
+    constexpr const char* socketName = "instance.socket";
 
     // XDG treats a relative value as if it were unset.
     juce::File xdgFolderOr (const juce::String& value, const juce::File& fallback)
@@ -29,18 +30,18 @@ AppPlaces AppPlaces::forXdg (const XdgVariables& variables)
 {
     const auto config = xdgFolderOr (variables.configHome, variables.home.getChildFile (".config")).getChildFile (applicationName);
     const auto cache = xdgFolderOr (variables.cacheHome, variables.home.getChildFile (".cache"));
-    const auto lockFolder = xdgFolderOr (variables.runtimeDir, cache).getChildFile (applicationName);
-    return { config.getChildFile (juce::String (applicationName) + settingsSuffix),
-             config.getChildFile (markerName),
-             lockFolder.getChildFile (lockName) };
+    const auto sessionFolder = xdgFolderOr (variables.runtimeDir, cache).getChildFile (applicationName);
+    return { config.getChildFile (juce::String (applicationName) + settingsSuffix), config.getChildFile (markerName),
+             sessionFolder.getChildFile (lockName), sessionFolder.getChildFile (socketName) };
 }
 
 AppPlaces AppPlaces::forLibrary (const juce::File& library)
 {
     const auto support = library.getChildFile ("Application Support");
+    const auto caches = library.getChildFile ("Caches").getChildFile (applicationName);
     return { support.getChildFile (juce::String (applicationName) + settingsSuffix),
-             support.getChildFile (applicationName).getChildFile (markerName),
-             library.getChildFile ("Caches").getChildFile (applicationName).getChildFile (lockName) };
+             support.getChildFile (applicationName).getChildFile (markerName), caches.getChildFile (lockName),
+             caches.getChildFile (socketName) };
 }
 
 AppPlaces AppPlaces::forThisUser()

@@ -23,10 +23,11 @@ struct AppPlaces
     juce::File settingsFile;     // Bopwell.settings: window place, audio setup, processor state
     juce::File onboardingMarker; // exists once the safety notice has been read
     juce::File sensorLock;       // held by the one instance that drives the motion sensor
+    juce::File instanceSocket;   // where the running instance takes the command lines of later starts
 
-    // Linux: settings and marker under $XDG_CONFIG_HOME/Bopwell; the lock is per session, so it
-    // goes under $XDG_RUNTIME_DIR/Bopwell, or $XDG_CACHE_HOME/Bopwell when there is no runtime
-    // folder. Unset or relative values fall back to ~/.config and ~/.cache, as XDG asks.
+    // Linux: settings and marker under $XDG_CONFIG_HOME/Bopwell; the lock and the socket are per
+    // session, so they go under $XDG_RUNTIME_DIR/Bopwell, or $XDG_CACHE_HOME/Bopwell when there is
+    // no runtime folder. Unset or relative values fall back to ~/.config and ~/.cache, as XDG asks.
     static AppPlaces forXdg (const XdgVariables& variables);
 
     // macOS: the Application Support and Caches folders of the user's Library folder.

@@ -2,6 +2,7 @@
 
 #include "app/AppPlaces.h"
 #include "app/CommandLineFiles.h"
+#include "app/QuitRequest.h"
 #include "processor/SensorMidiProcessor.h"
 #include "ui/SensorMidiEditor.h"
 
@@ -9,14 +10,16 @@
 
 namespace
 {
-constexpr int quitRetryMs = 100;
-
 bool hasDisplay() { return ! juce::Desktop::getInstance().getDisplays().displays.isEmpty(); }
 } // namespace
 
 void BopwellStandaloneApp::initialise (const juce::String& commandLine)
 {
-    properties.setStorageParameters (bopwell::settingsFileOptions (bopwell::AppPlaces::forThisUser()));
+    const auto places = bopwell::AppPlaces::forThisUser();
+    if (! claimTheInstance (places.instanceSocket, commandLine))
+        return;
+
+    properties.setStorageParameters (bopwell::settingsFileOptions (places));
     auto& settings = *properties.getUserSettings();
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel.get());
 
@@ -36,6 +39,7 @@ void BopwellStandaloneApp::initialise (const juce::String& commandLine)
 
 void BopwellStandaloneApp::shutdown()
 {
+    laterStarts = nullptr; // from now on a later start finds no one to hand over to, and runs itself
     headlessHolder = nullptr;
     window = nullptr; // stores the window's position and stops audio
     desk = nullptr;
@@ -52,22 +56,38 @@ void BopwellStandaloneApp::anotherInstanceStarted (const juce::String& commandLi
 
 void BopwellStandaloneApp::systemRequestedQuit()
 {
+    bopwell::answerQuitRequest ({ [this] { saveProcessorStates(); }, [] { quit(); },
+                                  []
+                                  {
+                                      if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                          app->systemRequestedQuit();
+                                  } });
+}
+
+bool BopwellStandaloneApp::claimTheInstance (const juce::File& socket, const juce::String& commandLine)
+{
+    auto claim = bopwell::claimInstance (socket, commandLine, [this] (const juce::String& handed) { anotherInstanceStarted (handed); });
+    switch (claim.role)
+    {
+        case bopwell::InstanceRole::first: laterStarts = std::move (claim.listener); return true;
+        case bopwell::InstanceRole::alone:
+            std::cerr << "Bopwell: " << claim.problem << "; later starts will run on their own.\n";
+            return true;
+        case bopwell::InstanceRole::handedOver: break;
+        case bopwell::InstanceRole::handOverFailed:
+            std::cerr << "Bopwell: " << claim.problem << "\n";
+            setApplicationReturnValue (1);
+            break;
+    }
+    quit();
+    return false;
+}
+
+void BopwellStandaloneApp::saveProcessorStates()
+{
     for (auto* h : { headlessHolder.get(), window != nullptr ? window->getPluginHolder() : nullptr })
         if (h != nullptr)
             h->savePluginState();
-
-    // An open dialog goes first; the quit comes back once it is gone.
-    if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
-    {
-        juce::Timer::callAfterDelay (quitRetryMs,
-                                     []
-                                     {
-                                         if (auto* app = juce::JUCEApplicationBase::getInstance())
-                                             app->systemRequestedQuit();
-                                     });
-        return;
-    }
-    quit();
 }
 
 juce::AudioProcessor* BopwellStandaloneApp::createProcessor()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BopwellStandaloneWindow.h"
+#include "app/InstanceSocket.h"
 #include "app/SimulatedDesk.h"
 #include "ui/lookandfeel/DialogLookAndFeel.h"
 
@@ -8,14 +9,18 @@
 
 class SensorMidiProcessor;
 
-// The application: one instance per user, its settings file, the main window when there is a
-// display, and otherwise a holder that runs the processor without one.
+// The application: one instance per user session, its settings file, the main window when there is
+// a display, and otherwise a holder that runs the processor without one.
 class BopwellStandaloneApp final : public juce::JUCEApplication
 {
 public:
     const juce::String getApplicationName() override { return "Bopwell"; }
     const juce::String getApplicationVersion() override { return BOPWELL_VERSION; }
-    bool moreThanOneInstanceAllowed() override { return false; }
+    // JUCE's own check is left off: on Linux it makes a later start quit without handing its
+    // command line over (JUCE's broadcast is empty there), and its lock in /var/tmp is one for the
+    // whole machine, so a second session of the same user could never start. The instance socket
+    // in the session's runtime folder does both jobs instead.
+    bool moreThanOneInstanceAllowed() override { return true; }
 
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
@@ -27,10 +32,15 @@ public:
     static juce::AudioProcessor* createProcessor();
 
 private:
+    // Whether this start goes on to run: not when a running Bopwell took its command line, or
+    // should have and could not.
+    bool claimTheInstance (const juce::File& socket, const juce::String& commandLine);
+    void saveProcessorStates();
     SensorMidiProcessor* makeProcessor();
     juce::StandalonePluginHolder* holder() const;
     void openCommandLineFiles (const juce::String& commandLine);
 
+    std::unique_ptr<bopwell::CommandLineListener> laterStarts;
     juce::ApplicationProperties properties;
     // Outlives the windows that draw with it; shutdown() stops it being the default before it goes.
     juce::SharedResourcePointer<bopwellui::DialogLookAndFeel> lookAndFeel;

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -85,16 +86,23 @@ int runAndCompare (int argc, char** argv, const std::string& name, const std::st
     return runAndCompare (argc, argv, { { name, ourBenchmark, peer, unit } });
 }
 
-int printComparison (const std::string& name, double oursNs, const std::string& peerDescription, double peerNs, const std::string& unit)
+int printComparison (const std::string& name, double oursNs, const std::string& peerDescription, double peerNs, const std::string& unit,
+                     const std::vector<FurtherFigure>& further)
 {
-    if (! (oursNs > 0.0) || ! (peerNs > 0.0))
+    const auto positive = [] (double value) { return value > 0.0; };
+    if (! positive (oursNs) || ! positive (peerNs)
+        || ! std::all_of (further.begin(), further.end(), [&] (const FurtherFigure& f) { return positive (f.ours) && positive (f.peer); }))
     {
         std::fprintf (stderr, "bench %s: no figures to compare\n", name.c_str());
         return 1;
     }
 
-    std::printf ("{\"name\":%s,\"ours\":%.6g,\"peer\":%s,\"peerNs\":%.6g,\"unit\":%s,\"ratio\":%.6g}\n", jsonString (name).c_str(), oursNs,
+    std::printf ("{\"name\":%s,\"ours\":%.6g,\"peer\":%s,\"peerNs\":%.6g,\"unit\":%s,\"ratio\":%.6g", jsonString (name).c_str(), oursNs,
                  jsonString (peerDescription).c_str(), peerNs, jsonString (unit).c_str(), peerNs / oursNs);
+    for (const auto& f : further)
+        std::printf (",%s:{\"ours\":%.6g,\"peer\":%.6g,\"unit\":%s,\"ratio\":%.6g}", jsonString (f.key).c_str(), f.ours, f.peer,
+                     jsonString (f.unit).c_str(), f.peer / f.ours);
+    std::printf ("}\n");
     return 0;
 }
 

@@ -34,9 +34,21 @@ int runAndCompare (int argc, char** argv, const std::vector<Comparison>& compari
 int runAndCompare (int argc, char** argv, const std::string& name, const std::string& ourBenchmark, const Peer& peer,
                    const std::string& unit);
 
+// A further figure of the same comparison, such as memory beside time: printed inside the JSON
+// line as "key":{"ours", "peer", "unit", "ratio"}, its ratio peer / ours as well, so that above 1
+// means we use less.
+struct FurtherFigure
+{
+    std::string key;
+    double ours = 0.0;
+    double peer = 0.0;
+    std::string unit;
+};
+
 // Prints that JSON line for figures a benchmark measured its own way (a real-time run rather than
 // Google Benchmark's loop), with ours and the peer in nanoseconds. Returns the process exit
-// status: 1, and no line, when either figure is not positive.
-int printComparison (const std::string& name, double oursNs, const std::string& peerDescription, double peerNs, const std::string& unit);
+// status: 1, and no line, when any figure is not positive.
+int printComparison (const std::string& name, double oursNs, const std::string& peerDescription, double peerNs, const std::string& unit,
+                     const std::vector<FurtherFigure>& further = {});
 
 } // namespace bopwell::bench

@@ -13,6 +13,7 @@ struct Places
     const char* settings;
     const char* marker;
     const char* lock;
+    const char* socket;
 };
 
 void expectPlaces (const AppPlaces& places, const Places& expected, const char* what)
@@ -20,6 +21,7 @@ void expectPlaces (const AppPlaces& places, const Places& expected, const char* 
     EXPECT_EQ (places.settingsFile.getFullPathName(), expected.settings) << what;
     EXPECT_EQ (places.onboardingMarker.getFullPathName(), expected.marker) << what;
     EXPECT_EQ (places.sensorLock.getFullPathName(), expected.lock) << what;
+    EXPECT_EQ (places.instanceSocket.getFullPathName(), expected.socket) << what;
 }
 
 } // namespace
@@ -35,18 +37,21 @@ TEST (AppPlaces, OnLinuxTheXdgFoldersHoldEverythingWithDefaultsUnderHome)
         Places expected;
     };
     const Case cases[] = {
-        { "nothing set: ~/.config, and ~/.cache for the lock", "", "", "",
+        { "nothing set: ~/.config, and ~/.cache for the lock and the socket", "", "", "",
           { "/home/ana/.config/Bopwell/Bopwell.settings", "/home/ana/.config/Bopwell/onboarding_v3_seen",
-            "/home/ana/.cache/Bopwell/motion-sensor.lock" } },
-        { "all set: the lock goes to the runtime folder", "/cfg", "/cache", "/run/user/1000",
-          { "/cfg/Bopwell/Bopwell.settings", "/cfg/Bopwell/onboarding_v3_seen", "/run/user/1000/Bopwell/motion-sensor.lock" } },
-        { "no runtime folder: the lock goes to the cache", "/cfg", "/cache", "",
-          { "/cfg/Bopwell/Bopwell.settings", "/cfg/Bopwell/onboarding_v3_seen", "/cache/Bopwell/motion-sensor.lock" } },
+            "/home/ana/.cache/Bopwell/motion-sensor.lock", "/home/ana/.cache/Bopwell/instance.socket" } },
+        { "all set: the lock and the socket go to the runtime folder", "/cfg", "/cache", "/run/user/1000",
+          { "/cfg/Bopwell/Bopwell.settings", "/cfg/Bopwell/onboarding_v3_seen", "/run/user/1000/Bopwell/motion-sensor.lock",
+            "/run/user/1000/Bopwell/instance.socket" } },
+        { "no runtime folder: the lock and the socket go to the cache", "/cfg", "/cache", "",
+          { "/cfg/Bopwell/Bopwell.settings", "/cfg/Bopwell/onboarding_v3_seen", "/cache/Bopwell/motion-sensor.lock",
+            "/cache/Bopwell/instance.socket" } },
         { "relative values count as unset", "cfg", "cache", "run/user/1000",
           { "/home/ana/.config/Bopwell/Bopwell.settings", "/home/ana/.config/Bopwell/onboarding_v3_seen",
-            "/home/ana/.cache/Bopwell/motion-sensor.lock" } },
+            "/home/ana/.cache/Bopwell/motion-sensor.lock", "/home/ana/.cache/Bopwell/instance.socket" } },
         { "a trailing slash changes nothing", "/cfg/", "", "/run/user/1000/",
-          { "/cfg/Bopwell/Bopwell.settings", "/cfg/Bopwell/onboarding_v3_seen", "/run/user/1000/Bopwell/motion-sensor.lock" } },
+          { "/cfg/Bopwell/Bopwell.settings", "/cfg/Bopwell/onboarding_v3_seen", "/run/user/1000/Bopwell/motion-sensor.lock",
+            "/run/user/1000/Bopwell/instance.socket" } },
     };
     for (const auto& c : cases)
         expectPlaces (AppPlaces::forXdg ({ juce::File ("/home/ana"), c.configHome, c.cacheHome, c.runtimeDir }), c.expected, c.what);
@@ -57,7 +62,7 @@ TEST (AppPlaces, OnMacOsTheLibraryFolderHoldsEverything)
     expectPlaces (AppPlaces::forLibrary (juce::File ("/Users/ana/Library")),
                   { "/Users/ana/Library/Application Support/Bopwell.settings",
                     "/Users/ana/Library/Application Support/Bopwell/onboarding_v3_seen",
-                    "/Users/ana/Library/Caches/Bopwell/motion-sensor.lock" },
+                    "/Users/ana/Library/Caches/Bopwell/motion-sensor.lock", "/Users/ana/Library/Caches/Bopwell/instance.socket" },
                   "library");
 }
 

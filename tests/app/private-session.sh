@@ -1,0 +1,50 @@
+# What the app tests share, sourced by each before anything else: a private X server, folders of
+# the test's own for the settings and the runtime files, and apps that never outlive the test.
+
+# The calling script runs again inside an X server of its own.
+if [ -z "${BOPWELL_APP_TEST_IN_X:-}" ]; then
+  exec env BOPWELL_APP_TEST_IN_X=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+fi
+
+places="$(mktemp -d)"
+mkdir -m 700 "$places/config" "$places/runtime"
+export XDG_CONFIG_HOME="$places/config" XDG_RUNTIME_DIR="$places/runtime"
+settings="$XDG_CONFIG_HOME/Bopwell/Bopwell.settings"
+app_pids=()
+# Whatever fails, no app started here outlives the test.
+trap 'for p in "${app_pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$places"' EXIT
+
+# Starts "$app" in the background with the given arguments; its process id goes into $started.
+start_app() {
+  "$app" "$@" &
+  started=$!
+  app_pids+=("$started")
+}
+
+# Prints the id of the shown window titled Bopwell, once there is one; fails after 15 s without.
+wait_for_window() {
+  local window=""
+  for _ in $(seq 150); do
+    window="$(xdotool search --onlyvisible --name '^Bopwell$' 2>/dev/null | head -n 1 || true)"
+    [ -n "$window" ] && { echo "$window"; return 0; }
+    sleep 0.1
+  done
+  echo "no window titled Bopwell appeared" >&2
+  return 1
+}
+
+# Waits for a process started here to end and puts its exit status into $exit_status; fails when
+# it still runs after the given seconds.
+wait_for_exit() {
+  local pid="$1" seconds="$2"
+  for _ in $(seq $((seconds * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      exit_status=0
+      wait "$pid" || exit_status=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "process $pid still runs after $seconds s" >&2
+  return 1
+}
