@@ -40,6 +40,8 @@ void BopwellStandaloneApp::initialise (const juce::String& commandLine)
 void BopwellStandaloneApp::shutdown()
 {
     laterStarts = nullptr; // from now on a later start finds no one to hand over to, and runs itself
+    // Ctrl+C and the window's close button quit without asking; the last change is kept all the same.
+    saveProcessorStates();
     headlessHolder = nullptr;
     window = nullptr; // stores the window's position and stops audio
     desk = nullptr;

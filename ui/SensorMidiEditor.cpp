@@ -2,6 +2,7 @@
 
 #include "engine/ControlRules.h"
 #include "ui/DesignCanvas.h"
+#include "ui/lookandfeel/ThemedAlertWindow.h"
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/Palette.h"
 
@@ -10,7 +11,9 @@ namespace
 using bopwellui::ControlHelp;
 
 constexpr double ordinaryTap = 1.0;
-constexpr int tooltipDelayMs = 650;
+constexpr int optionsMenuMinimumWidth = 156;
+constexpr int optionsKeyDesignHeight = 33;
+constexpr int optionsMenuGap = 6;
 
 // Where the help line is drawn, over the controls, at the foot of the canvas.
 const juce::Rectangle<float> helpLineArea { 24.0f, 425.0f, 492.0f, 44.0f };
@@ -173,6 +176,7 @@ void SensorMidiEditor::attachHandlers()
     volumeControl.onValueChange = [this] { processor.setVolumePercent (volumeControl.getValue()); };
     powerButton.onClick = [this] { powerPressed(); };
     stopKey.onClick = [this] { stopPressed(); };
+    optionsKey.onClick = [this] { optionsPressed(); };
     chokeButton.onClick = [this] { modePressed (true); };
     overlapButton.onClick = [this] { modePressed (false); };
     retrySensorButton.onClick = [this] { retrySensorPressed(); };
@@ -250,6 +254,51 @@ void SensorMidiEditor::calibratePressed()
         return;
     }
     transientStatus = processor.beginCalibration();
+}
+
+void SensorMidiEditor::optionsPressed()
+{
+    // The key toggles the menu: a press on it is the one press outside the menu that leaves it open.
+    if (isOptionsMenuOpen())
+    {
+        optionsMenu->dismiss();
+        return;
+    }
+    optionsMenu = std::make_unique<BopwellPopupMenu>();
+    optionsMenu->setItems (bopwellui::optionsMenuItems());
+    optionsMenu->onDismiss = [this] { optionsKey.setHeld (false); };
+    optionsMenu->onSelect = [this] (int itemId)
+    {
+        if (const auto action = bopwellui::optionActionForItem (itemId))
+            optionChosen (*action);
+    };
+    optionsKey.setHeld (true);
+    optionsMenu->showBelow (optionsKey, optionsMenuMinimumWidth, optionsKeyDesignHeight, optionsMenuGap);
+}
+
+void SensorMidiEditor::optionChosen (BopwellOptionAction action)
+{
+    if (action == BopwellOptionAction::restoreFactoryCalibration)
+        confirmFactoryCalibration();
+    else if (onOptionAction != nullptr)
+        onOptionAction (action);
+}
+
+void SensorMidiEditor::confirmFactoryCalibration()
+{
+    bopwellui::showThemedDialog (this, "Restore factory calibration?",
+                                 "This replaces your current calibration with Bopwell's built-in quick-start profile. It may not match your "
+                                 "MacBook or surface.",
+                                 { { "Restore", 1, juce::KeyPress (juce::KeyPress::returnKey) },
+                                   { "Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey) } },
+                                 [editor = juce::Component::SafePointer<SensorMidiEditor> (this)] (int result)
+                                 {
+                                     if (result != 1 || editor == nullptr)
+                                         return;
+                                     if (! editor->processor.restoreFactoryCalibration())
+                                         bopwellui::showThemedMessage (editor, "Factory calibration unavailable",
+                                                                       "Bopwell could not restore its built-in calibration right now.");
+                                 });
 }
 
 void SensorMidiEditor::setSensitivityFromK (double thresholdK)

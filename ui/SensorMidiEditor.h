@@ -3,10 +3,12 @@
 #include "processor/SensorMidiProcessor.h"
 #include "ui/Announcer.h"
 #include "ui/ControlHelp.h"
+#include "ui/OptionsMenu.h"
 #include "ui/StatusRules.h"
 #include "ui/VirtualDesk.h"
 #include "ui/art/Character.h"
 #include "ui/art/SampleShellBackground.h"
+#include "ui/lookandfeel/BopwellPopupMenu.h"
 #include "ui/views/SampleDropBox.h"
 #include "ui/widgets/CooldownControl.h"
 #include "ui/widgets/GuardAlert.h"
@@ -40,7 +42,11 @@ public:
     // Where announcements go; the platform's screen reader unless a test records them.
     void setAnnouncer (bopwellui::Announcer announcerToUse) { announcer = std::move (announcerToUse); }
 
+    // Where the options menu's choices go that the window handles; the window binds it.
+    std::function<void (BopwellOptionAction)> onOptionAction;
+
     const juce::String& helpLine() const noexcept { return hoverHelpLine; }
+    bool isOptionsMenuOpen() const noexcept { return optionsMenu != nullptr && optionsMenu->isVisible(); }
     bool isSurfaceChanged() const noexcept { return surfaceWatch.surfaceChanged(); }
 
     void paint (juce::Graphics& g) override;
@@ -67,6 +73,9 @@ private:
     void stopPressed();
     void retrySensorPressed();
     void calibratePressed();
+    void optionsPressed();
+    void optionChosen (BopwellOptionAction action);
+    void confirmFactoryCalibration();
 
     // Status loop steps
     void refreshTexts (const bopwell::ProcessorStatus& status);
@@ -124,6 +133,7 @@ private:
     bopwellui::TextKeyButton retrySensorButton { bopwellui::TextKeyButton::Kind::retrySensor };
     juce::TextButton advancedButton { "Advanced" };
     juce::TooltipWindow tooltips { this, 650 };
+    std::unique_ptr<BopwellPopupMenu> optionsMenu;
 
     std::map<const juce::Component*, bopwellui::ControlHelp> helpByControl;
     juce::String hoverHelpLine;

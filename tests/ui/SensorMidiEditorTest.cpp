@@ -378,3 +378,37 @@ TEST (DesignCanvas, ALargerAreaKeepsTheProportionsAndCentresTheCanvas)
     EXPECT_EQ (wide.scale(), 0.5f);
     EXPECT_EQ (wide.place (0, 0, 540, 474), juce::Rectangle<int> (365, 0, 270, 237));
 }
+
+TEST_F (EditorFixture, OnScreenTheOptionsKeyTogglesItsMenuAndHandsChoicesToTheWindow)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display";
+    editor->addToDesktop (0);
+    std::vector<BopwellOptionAction> handed;
+    editor->onOptionAction = [&handed] (BopwellOptionAction action) { handed.push_back (action); };
+
+    auto& options = control<bopwellui::PressableKey> ("optionsButton");
+    options.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_TRUE (editor->isOptionsMenuOpen());
+    EXPECT_TRUE (options.looksPressed()) << "held while its menu is open";
+    options.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_FALSE (editor->isOptionsMenuOpen());
+    EXPECT_FALSE (options.looksPressed());
+
+    for (const auto row : { 5, 3 }) // About, then Restore Factory Calibration
+    {
+        options.triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        ASSERT_TRUE (editor->isOptionsMenuOpen());
+        auto* openMenu = dynamic_cast<BopwellPopupMenu*> (juce::Desktop::getInstance().getComponent (juce::Desktop::getInstance().getNumComponents() - 1));
+        ASSERT_NE (openMenu, nullptr);
+        openMenu->getRow (static_cast<size_t> (row))->triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+    EXPECT_EQ (handed, (std::vector<BopwellOptionAction> { BopwellOptionAction::about })) << "the factory calibration stays with the editor";
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    editor->removeFromDesktop();
+}
