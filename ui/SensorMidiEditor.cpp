@@ -314,11 +314,10 @@ void SensorMidiEditor::resized()
     const bopwellui::DesignCanvas canvas (getLocalBounds());
     const auto place = [&canvas] (juce::Component& c, float x, float y, float w, float h) { c.setBounds (canvas.place (x, y, w, h)); };
     // The two knobs are drawn slightly askew, as if glued onto the page by hand.
-    const auto placeTilted = [&] (juce::Component& c, float x, float y, float w, float h, float degrees)
+    const auto placeTilted = [&] (bopwellui::RotaryControl& knob, float x, float y, float w, float h, float degrees)
     {
-        place (c, x, y, w, h);
-        c.setTransform (juce::AffineTransform::rotation (juce::degreesToRadians (degrees), c.getBounds().toFloat().getCentreX(),
-                                                          c.getBounds().toFloat().getCentreY()));
+        place (knob, x, y, w, h);
+        knob.setTilt (degrees);
     };
 
     place (dropBox, 172, 349, 196, 37);

@@ -158,8 +158,22 @@ void RotaryControl::applyTypedText()
 
 void RotaryControl::valueChanged() { showValue(); }
 
+void RotaryControl::setTilt (float degrees)
+{
+    tiltDegrees = degrees;
+    resized();
+    repaint();
+}
+
+juce::AffineTransform RotaryControl::tilt() const
+{
+    const auto centre = getLocalBounds().toFloat().getCentre();
+    return juce::AffineTransform::rotation (juce::degreesToRadians (tiltDegrees), centre.x, centre.y);
+}
+
 void RotaryControl::paint (juce::Graphics& g)
 {
+    g.addTransform (tilt());
     const DesignFrame frame (getLocalBounds(), designWidth, designHeight);
     if (caption.isValid())
         g.drawImage (caption, frame.rect (8.0f, 8.0f, 120.0f, 32.0f), juce::RectanglePlacement::centred);
@@ -181,6 +195,7 @@ void RotaryControl::resized()
     const float labelTop = isSensitivity ? 146.0f : 147.0f;
     valueLabel.setBounds (frame.rect (labelRight - labelWidth, labelTop, labelWidth, labelHeight).toNearestInt());
     valueLabel.setFont (makeFont (FontFace::handwritten, frame.length (labelFontHeight), false));
+    valueLabel.setTransform (tilt());
 }
 
 // Presses on the value label never arrive here: the label takes them for typing.

@@ -31,6 +31,11 @@ public:
 
     RotaryControl (const juce::String& name, bool withLevelMeter);
 
+    // Turns the whole drawing about the control's centre, as if glued onto the page by hand. The
+    // control itself stays upright, so its clip stays a rectangle: a turned component would clip
+    // every stroke to a turned outline, which costs more than the drawing.
+    void setTilt (float degrees);
+
     // Both fractions of the meter's full scale, 0..1.
     void setMeter (double levelFraction, double thresholdFraction);
     double getLevelFraction() const noexcept { return meterLevel; }
@@ -49,12 +54,14 @@ public:
 
 private:
     void applyTypedText();
+    juce::AffineTransform tilt() const;
 
     const bool hasLevelMeter;
     const bool isSensitivity;
     const juce::Image caption;
     juce::Label valueLabel;
     VerticalDrag verticalDrag { dragValue };
+    float tiltDegrees = 0.0f;
     double meterLevel = 0.0;
     double meterThreshold = 0.0;
 
