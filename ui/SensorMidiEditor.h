@@ -84,6 +84,7 @@ private:
     void showPack (const bopwell::ProcessorStatus& status);
     void showPackResult (const bopwell::ProcessorStatus& status);
     void showMeters (const bopwell::ProcessorStatus& status);
+    void showCalibrateKey (const bopwell::ProcessorStatus& status);
     void showEnabling (const bopwell::ProcessorStatus& status);
     void showSensorRetry (const bopwell::ProcessorStatus& status);
     void announceEvent (const bopwell::ProcessorStatus& status);

@@ -18,6 +18,7 @@ void SensorMidiEditor::refreshStatus (double nowMs)
     showPackResult (status);
     showMeters (status);
     surfaceWatch.update (status, nowMs);
+    showCalibrateKey (status);
     recordSessionButton.setButtonText (status.sessionRunning ? "Stop" : "Session");
     showEnabling (status);
     showSensorRetry (status);
@@ -99,6 +100,14 @@ void SensorMidiEditor::showMeters (const bopwell::ProcessorStatus& status)
     if (std::abs (marks.level - sensitivityControl.getLevelFraction()) >= 0.002
         || std::abs (marks.threshold - sensitivityControl.getThresholdFraction()) >= 0.002)
         sensitivityControl.setMeter (marks.level, marks.threshold);
+}
+
+void SensorMidiEditor::showCalibrateKey (const bopwell::ProcessorStatus& status)
+{
+    const auto key = bopwellui::calibrateKey (status, surfaceWatch.surfaceChanged());
+    if (const auto text = juce::String::fromUTF8 (key.text); calibrateButton.getButtonText() != text)
+        calibrateButton.setButtonText (text);
+    calibrateButton.setDescription (key.description);
 }
 
 void SensorMidiEditor::showEnabling (const bopwell::ProcessorStatus& status)

@@ -141,6 +141,22 @@ bool SurfaceWatch::update (const bopwell::ProcessorStatus& status, double nowMs)
     return changed;
 }
 
+CalibrateKey calibrateKey (const bopwell::ProcessorStatus& status, bool surfaceChanged)
+{
+    constexpr auto setUp = "Set up Bopwell for your surface";
+    if (status.calibrationRequestedOrRunning)
+        return { "Calibrating\xe2\x80\xa6", "Calibration is running; press to stop" };
+    if (status.calibrationFailureShown)
+        return { "Try again", "Starts calibration again" };
+    if (status.profileIsFactory)
+        return { "Default Calibration", setUp };
+    if (! status.modelValid)
+        return { "Calibrate surface", setUp };
+    if (surfaceChanged)
+        return { "Recalibrate?", "The surface seems different; press to recalibrate" };
+    return { "Calibrated!", "Calibration is ready; press to recalibrate" };
+}
+
 ControlEnabling controlEnabling (const bopwell::ProcessorStatus& status, bool undoPending)
 {
     const auto busy = status.sessionRunning || status.packLoadBusy;

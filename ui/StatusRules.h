@@ -79,6 +79,15 @@ private:
     double belowSinceMs = -1.0;
 };
 
+// What the Calibrate key says, and tells a screen reader, about the calibration in force.
+struct CalibrateKey
+{
+    const char* text;
+    const char* description;
+};
+
+CalibrateKey calibrateKey (const bopwell::ProcessorStatus& status, bool surfaceChanged);
+
 // Which controls the user may operate while a session records or a pack loads.
 struct ControlEnabling
 {

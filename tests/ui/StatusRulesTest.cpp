@@ -230,3 +230,27 @@ TEST (SessionCue, ScriptedStepsAndFreeRuns)
     later.secondsLeft = 4.1;
     EXPECT_FALSE (cue.looksLike (later));
 }
+
+TEST (CalibrateKey, SaysWhatCalibrationIsInForce)
+{
+    struct Case
+    {
+        std::function<void (ProcessorStatus&)> set;
+        bool surfaceChanged;
+        juce::String text;
+    };
+    const Case cases[] {
+        { [] (auto& s) { s.calibrationRequestedOrRunning = true, s.calibrationFailureShown = true; }, false, juce::String::fromUTF8 ("Calibrating\xe2\x80\xa6") },
+        { [] (auto& s) { s.calibrationFailureShown = true, s.profileIsFactory = true; }, false, "Try again" },
+        { [] (auto& s) { s.profileIsFactory = true, s.modelValid = true; }, true, "Default Calibration" },
+        { [] (auto&) {}, true, "Calibrate surface" },
+        { [] (auto& s) { s.modelValid = true; }, true, "Recalibrate?" },
+        { [] (auto& s) { s.modelValid = true; }, false, "Calibrated!" },
+    };
+    for (const auto& c : cases)
+    {
+        ProcessorStatus status;
+        c.set (status);
+        EXPECT_EQ (juce::String::fromUTF8 (calibrateKey (status, c.surfaceChanged).text), c.text);
+    }
+}
