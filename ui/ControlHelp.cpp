@@ -11,7 +11,8 @@ namespace
 
     HelpTable buildHelpTable()
     {
-        const auto line = [] (const char* name, const char* text) { return juce::String (name) + juce::String::fromUTF8 (" \xc2\xb7 ") + text; };
+        const auto line = [] (const char* name, const char* text)
+        { return juce::String (name) + juce::String::fromUTF8 (" \xc2\xb7 ") + text; };
         return { "Move over a control to see what it does",
                  line ("Power", "Turn Bopwell on or off"),
                  line ("Calibrate", "Set up for your surface"),

@@ -14,8 +14,8 @@ DesignCanvas::DesignCanvas (juce::Rectangle<int> area) :
 
 juce::Rectangle<int> DesignCanvas::place (juce::Rectangle<float> design) const
 {
-    return { juce::roundToInt (offset.x + design.getX() * s), juce::roundToInt (offset.y + design.getY() * s), juce::roundToInt (design.getWidth() * s),
-             juce::roundToInt (design.getHeight() * s) };
+    return { juce::roundToInt (offset.x + design.getX() * s), juce::roundToInt (offset.y + design.getY() * s),
+             juce::roundToInt (design.getWidth() * s), juce::roundToInt (design.getHeight() * s) };
 }
 
 juce::AffineTransform DesignCanvas::transform() const { return juce::AffineTransform::scale (s).translated (offset); }

@@ -2,9 +2,9 @@
 
 #include "engine/ControlRules.h"
 #include "ui/DesignCanvas.h"
-#include "ui/lookandfeel/ThemedAlertWindow.h"
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/Palette.h"
+#include "ui/lookandfeel/ThemedAlertWindow.h"
 
 namespace
 {
@@ -22,8 +22,9 @@ constexpr float helpLineTop = 425.0f;
 const char* const tapHint = "Play: press 1 to 9 (soft to firm) or click here";
 
 // The free-run scenarios a diagnostic session can record, in the recorder's order.
-const char* const freeRunScenarios[] { "single", "repeat",    "fast-pairs",    "flam",           "soft-to-hard",  "hard-to-soft", "quiet",
-                                       "typing", "trackpad",  "speaker-music", "external-vibration", "self-feedback", "long-run",     "other" };
+const char* const freeRunScenarios[] { "single",   "repeat", "fast-pairs", "flam",          "soft-to-hard",       "hard-to-soft",
+                                       "quiet",    "typing", "trackpad",   "speaker-music", "external-vibration", "self-feedback",
+                                       "long-run", "other" };
 
 // The ids the accessibility tree and the tests find each control by; controls the design names no
 // id for go by their member names.
@@ -32,13 +33,6 @@ void describe (juce::Component& component, const juce::String& id, const juce::S
     component.setComponentID (id);
     component.setTitle (title);
     component.setDescription (description);
-}
-
-void setKeyText (juce::Button& power, bool on)
-{
-    power.setToggleState (on, juce::dontSendNotification);
-    if (const auto text = on ? "Power On" : "Power Off"; power.getButtonText() != text)
-        power.setButtonText (text);
 }
 } // namespace
 
@@ -100,8 +94,9 @@ void SensorMidiEditor::buildControls()
     powerButton.setClickingTogglesState (true);
     powerButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff2e7d32));
 
-    const juce::String guardText = "Bopwell heard very rapid repeated hits and turned Power off to prevent possible speaker feedback. Lower the "
-                                   "speaker volume, then turn Power on again.";
+    const juce::String guardText =
+        "Bopwell heard very rapid repeated hits and turned Power off to prevent possible speaker feedback. Lower the "
+        "speaker volume, then turn Power on again.";
     describe (guardBadge, "guardWarning", "Output guard warning", guardText);
     guardBadge.setTooltip (guardText);
 
@@ -141,7 +136,8 @@ void SensorMidiEditor::buildControls()
     calibrationStatus.setColour (juce::Label::textColourId, bopwellui::palette::paper);
     calibrationStatus.setJustificationType (juce::Justification::centred);
     calibrationStatus.setInterceptsMouseClicks (false, false);
-    for (auto* hidden : std::initializer_list<juce::Component*> { &applyButton, &retryButton, &undoButton, &retrySensorButton, &advancedButton })
+    for (auto* hidden :
+         std::initializer_list<juce::Component*> { &applyButton, &retryButton, &undoButton, &retrySensorButton, &advancedButton })
         hidden->setVisible (false);
 
     helpByControl = { { &powerButton, ControlHelp::power },
@@ -163,7 +159,7 @@ void SensorMidiEditor::showInitialValues (const bopwell::ProcessorStatus& status
     setSensitivityFromK (status.thresholdK);
     showQuietly (cooldownDial, status.cooldownMs);
     showQuietly (volumeControl, status.masterGain * 100.0);
-    setKeyText (powerButton, status.powerOn);
+    showPower (status.powerOn);
     guardBadge.setVisible (status.guardTripped);
     setModeToggles (status.choke);
     showPack (status);
@@ -186,26 +182,52 @@ void SensorMidiEditor::attachHandlers()
 void SensorMidiEditor::addChildrenInStackingOrder()
 {
     addChildComponent (tooltips);
-    for (auto* child : std::initializer_list<juce::Component*> {
-             &sensitivityControl, &cooldownDial, &powerButton, &guardBadge, &stopKey, &optionsKey, &volumeControl, &dropBox, &character,
-             &collage, &sampleShell, &curveEditor, &levelMeter, &scopeView, &cueView, &curveCaption, &statusReadout, &hitsReadout,
-             &residualReadout, &chokeButton, &overlapButton, &exportCsvButton, &recordSessionButton, &scenarioBox, &calibrateButton,
-             &applyButton, &retryButton, &calibrationStatus, &undoButton, &retrySensorButton, &advancedButton })
+    for (auto* child : std::initializer_list<juce::Component*> { &sensitivityControl,
+                                                                 &cooldownDial,
+                                                                 &powerButton,
+                                                                 &guardBadge,
+                                                                 &stopKey,
+                                                                 &optionsKey,
+                                                                 &volumeControl,
+                                                                 &dropBox,
+                                                                 &character,
+                                                                 &collage,
+                                                                 &sampleShell,
+                                                                 &curveEditor,
+                                                                 &levelMeter,
+                                                                 &scopeView,
+                                                                 &cueView,
+                                                                 &curveCaption,
+                                                                 &statusReadout,
+                                                                 &hitsReadout,
+                                                                 &residualReadout,
+                                                                 &chokeButton,
+                                                                 &overlapButton,
+                                                                 &exportCsvButton,
+                                                                 &recordSessionButton,
+                                                                 &scenarioBox,
+                                                                 &calibrateButton,
+                                                                 &applyButton,
+                                                                 &retryButton,
+                                                                 &calibrationStatus,
+                                                                 &undoButton,
+                                                                 &retrySensorButton,
+                                                                 &advancedButton })
         addChildComponent (child);
 
     for (auto* shown : std::initializer_list<juce::Component*> { &sensitivityControl, &cooldownDial, &powerButton, &stopKey, &optionsKey,
-                                                                 &volumeControl, &dropBox, &character, &collage, &sampleShell,
-                                                                 &chokeButton, &overlapButton, &calibrateButton, &calibrationStatus })
+                                                                 &volumeControl, &dropBox, &character, &collage, &sampleShell, &chokeButton,
+                                                                 &overlapButton, &calibrateButton, &calibrationStatus })
         shown->setVisible (true);
 }
 
 void SensorMidiEditor::setFocusOrder()
 {
     auto order = 1;
-    for (auto* control : std::initializer_list<juce::Component*> { &powerButton, &calibrateButton, &stopKey, &optionsKey, &volumeControl,
-                                                                   &cooldownDial, &sensitivityControl, &chokeButton, &overlapButton, &dropBox,
-                                                                   &undoButton, &applyButton, &retryButton, &scenarioBox, &exportCsvButton,
-                                                                   &recordSessionButton, &retrySensorButton })
+    for (auto* control :
+         std::initializer_list<juce::Component*> { &powerButton, &calibrateButton, &stopKey, &optionsKey, &volumeControl, &cooldownDial,
+                                                   &sensitivityControl, &chokeButton, &overlapButton, &dropBox, &undoButton, &applyButton,
+                                                   &retryButton, &scenarioBox, &exportCsvButton, &recordSessionButton, &retrySensorButton })
         control->setExplicitFocusOrder (order++);
 }
 
@@ -217,7 +239,7 @@ void SensorMidiEditor::sensitivityMoved() { processor.setSensitivityPercent (sen
 void SensorMidiEditor::powerPressed()
 {
     processor.setPower (powerButton.getToggleState());
-    setKeyText (powerButton, processor.readStatus().powerOn);
+    showPower (processor.readStatus().powerOn);
 }
 
 void SensorMidiEditor::modePressed (bool choke)
@@ -286,19 +308,19 @@ void SensorMidiEditor::optionChosen (BopwellOptionAction action)
 
 void SensorMidiEditor::confirmFactoryCalibration()
 {
-    bopwellui::showThemedDialog (this, "Restore factory calibration?",
-                                 "This replaces your current calibration with Bopwell's built-in quick-start profile. It may not match your "
-                                 "MacBook or surface.",
-                                 { { "Restore", 1, juce::KeyPress (juce::KeyPress::returnKey) },
-                                   { "Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey) } },
-                                 [editor = juce::Component::SafePointer<SensorMidiEditor> (this)] (int result)
-                                 {
-                                     if (result != 1 || editor == nullptr)
-                                         return;
-                                     if (! editor->processor.restoreFactoryCalibration())
-                                         bopwellui::showThemedMessage (editor, "Factory calibration unavailable",
-                                                                       "Bopwell could not restore its built-in calibration right now.");
-                                 });
+    bopwellui::showThemedDialog (
+        this, "Restore factory calibration?",
+        "This replaces your current calibration with Bopwell's built-in quick-start profile. It may not match your "
+        "MacBook or surface.",
+        { { "Restore", 1, juce::KeyPress (juce::KeyPress::returnKey) }, { "Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey) } },
+        [editor = juce::Component::SafePointer<SensorMidiEditor> (this)] (int result)
+        {
+            if (result != 1 || editor == nullptr)
+                return;
+            if (! editor->processor.restoreFactoryCalibration())
+                bopwellui::showThemedMessage (editor, "Factory calibration unavailable",
+                                              "Bopwell could not restore its built-in calibration right now.");
+        });
 }
 
 void SensorMidiEditor::setSensitivityFromK (double thresholdK)

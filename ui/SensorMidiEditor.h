@@ -79,7 +79,7 @@ private:
 
     // Status loop steps
     void refreshTexts (const bopwell::ProcessorStatus& status);
-    void showPower (const bopwell::ProcessorStatus& status);
+    void showPower (bool on);
     void showSettings (const bopwell::ProcessorStatus& status);
     void showPack (const bopwell::ProcessorStatus& status);
     void showPackResult (const bopwell::ProcessorStatus& status);

@@ -10,7 +10,7 @@ void SensorMidiEditor::refreshStatus (double nowMs)
     processor.runPendingCalibrationAnalysis();
     const auto status = processor.readStatus();
     refreshTexts (status);
-    showPower (status);
+    showPower (status.powerOn);
     guardBadge.setVisible (status.guardTripped);
     character.show (bopwellui::characterIntensity (status.activeVoiceCount), status.voicesStarted, nowMs);
     showSettings (status);
@@ -22,9 +22,10 @@ void SensorMidiEditor::refreshStatus (double nowMs)
     recordSessionButton.setButtonText (status.sessionRunning ? "Stop" : "Session");
     showEnabling (status);
     showSensorRetry (status);
-    dropBox.setDescription (status.packLoadBusy ? "Sample pack loading; press Return or Space to cancel"
-                                                : "Choose a built-in pack, load one audio sample or a custom pack, or drop one audio sample, sample "
-                                                  "folder, or Bopwell pack");
+    dropBox.setDescription (status.packLoadBusy
+                                ? "Sample pack loading; press Return or Space to cancel"
+                                : "Choose a built-in pack, load one audio sample or a custom pack, or drop one audio sample, sample "
+                                  "folder, or Bopwell pack");
     if (status.hitsAccepted != shownHits)
     {
         shownHits = status.hitsAccepted;
@@ -44,10 +45,10 @@ void SensorMidiEditor::refreshTexts (const bopwell::ProcessorStatus& status)
     texts = processor.readTexts();
 }
 
-void SensorMidiEditor::showPower (const bopwell::ProcessorStatus& status)
+void SensorMidiEditor::showPower (bool on)
 {
-    powerButton.setToggleState (status.powerOn, juce::dontSendNotification);
-    if (const auto text = status.powerOn ? "Power On" : "Power Off"; powerButton.getButtonText() != text)
+    powerButton.setToggleState (on, juce::dontSendNotification);
+    if (const auto text = on ? "Power On" : "Power Off"; powerButton.getButtonText() != text)
         powerButton.setButtonText (text);
 }
 
@@ -67,7 +68,8 @@ void SensorMidiEditor::showPack (const bopwell::ProcessorStatus& status)
 {
     lastSampleSetRevision = status.sampleSetRevision;
     dropBox.setTitle ("Sample Pack: " + texts.packLabel);
-    dropBox.setPack (texts.packLabel, texts.builtInPack >= 0 && texts.builtInPack < bopwell::samplepack::builtInPackCount ? texts.builtInPack : -1);
+    dropBox.setPack (texts.packLabel,
+                     texts.builtInPack >= 0 && texts.builtInPack < bopwell::samplepack::builtInPackCount ? texts.builtInPack : -1);
 }
 
 void SensorMidiEditor::showPackResult (const bopwell::ProcessorStatus& status)
@@ -92,7 +94,8 @@ void SensorMidiEditor::showPackResult (const bopwell::ProcessorStatus& status)
 void SensorMidiEditor::showMeters (const bopwell::ProcessorStatus& status)
 {
     const auto marks = bopwellui::meterMarks (status.thresholdK, status.detectionThreshold, peakHold.next (processor.takeEnvelopePeak()));
-    if (marks.levelUnits() != shownMeter.levelUnits() || marks.thresholdUnits() != shownMeter.thresholdUnits() || marks.fired != shownMeter.fired)
+    if (marks.levelUnits() != shownMeter.levelUnits() || marks.thresholdUnits() != shownMeter.thresholdUnits()
+        || marks.fired != shownMeter.fired)
     {
         shownMeter = marks;
         levelMeter.repaint();
@@ -146,6 +149,7 @@ void SensorMidiEditor::showStatusLine (const bopwell::ProcessorStatus& status, d
 
     const auto line = bopwellui::statusLine (status, { texts.restoreMessage, texts.sessionErrorText, transientStatus }, diagnosticsVisible);
     statusReadout.setText (line, juce::dontSendNotification);
-    const auto takesLabel = bopwellui::statusLineTakesCalibrationLabel (status, transientStatus.isNotEmpty(), calibrationStoppedUntilMs > 0.0);
+    const auto takesLabel =
+        bopwellui::statusLineTakesCalibrationLabel (status, transientStatus.isNotEmpty(), calibrationStoppedUntilMs > 0.0);
     calibrationStatus.setText (takesLabel ? line : juce::String(), juce::dontSendNotification);
 }

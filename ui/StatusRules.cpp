@@ -194,7 +194,8 @@ SessionCue sessionCue (const bopwell::ProcessorStatus& status, const juce::Strin
     }
     if (status.sessionFreeRun)
         cue.text = scenario
-                   + juce::String::formatted ("   %d rows, %d dropped", static_cast<int> (status.sessionRowsWritten), static_cast<int> (status.sessionDroppedRows));
+                   + juce::String::formatted ("   %d rows, %d dropped", static_cast<int> (status.sessionRowsWritten),
+                                              static_cast<int> (status.sessionDroppedRows));
     return cue;
 }
 

@@ -43,8 +43,10 @@ struct EditorFixture : ::testing::Test
         h.processor.setEditorFactory ([deskToPlay] (SensorMidiProcessor& shown) { return new SensorMidiEditor (shown, deskToPlay); });
         editor.reset (dynamic_cast<SensorMidiEditor*> (h.processor.createEditorIfNeeded()));
         editor->setVisible (true); // as the window shows it; hidden components take no clicks
-        editor->setAnnouncer ([this] (const juce::String& text, bopwellui::AnnouncementPriority priority)
-                              { announcements.push_back ({ text, priority }); });
+        editor->setAnnouncer (
+            [this] (const juce::String& text, bopwellui::AnnouncementPriority priority) {
+                announcements.push_back ({ text, priority });
+            });
     }
 
     void closeEditor()
@@ -85,7 +87,9 @@ struct EditorFixture : ::testing::Test
     double nowMs = 1000.0;
 };
 
-const juce::String settingsIds[] { "sensitivityControl", "cooldownControl", "calibrateButton", "chokeButton", "overlapButton", "scenarioBox" };
+const juce::String settingsIds[] {
+    "sensitivityControl", "cooldownControl", "calibrateButton", "chokeButton", "overlapButton", "scenarioBox"
+};
 } // namespace
 
 TEST (SensorMidiEditorFactory, OnlyAProcessorGivenAFactoryHasAnEditor)
@@ -139,8 +143,8 @@ TEST_F (EditorFixture, WhatIsShownAtFirstAndWhatIsHidden)
     for (const auto* shown : { "powerButton", "stopPlaybackButton", "optionsButton", "calibrateButton", "chokeButton", "overlapButton",
                                "samplePackControl", "sensitivityControl", "volumeControl", "cooldownControl" })
         EXPECT_TRUE (control (shown).isVisible()) << shown;
-    for (const auto* hidden : { "guardWarning", "applyButton", "retryButton", "calibrationUndoButton", "retrySensorButton", "advancedButton",
-                                "scenarioBox", "exportCsvButton", "recordSessionButton" })
+    for (const auto* hidden : { "guardWarning", "applyButton", "retryButton", "calibrationUndoButton", "retrySensorButton",
+                                "advancedButton", "scenarioBox", "exportCsvButton", "recordSessionButton" })
         EXPECT_FALSE (control (hidden).isVisible()) << hidden;
 
     EXPECT_EQ (control<juce::Button> ("powerButton").getButtonText(), "Power Off");
@@ -260,7 +264,8 @@ TEST_F (EditorFixture, StopEndsPlaybackAndSaysSo)
     control<juce::Button> ("stopPlaybackButton").triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (h.processor.readStatus().playbackGeneration, generation + 1);
-    EXPECT_EQ (announcements, (std::vector<Announcement> { { "Current sample playback stopped", bopwellui::AnnouncementPriority::medium } }));
+    EXPECT_EQ (announcements,
+               (std::vector<Announcement> { { "Current sample playback stopped", bopwellui::AnnouncementPriority::medium } }));
 }
 
 TEST_F (EditorFixture, AStallShowsRetrySensorUntilSamplesReturn)
@@ -275,7 +280,8 @@ TEST_F (EditorFixture, AStallShowsRetrySensorUntilSamplesReturn)
     tick();
     EXPECT_FALSE (control ("retrySensorButton").isVisible());
     EXPECT_EQ (calibrationLabelText(), "");
-    EXPECT_EQ (announcements, (std::vector<Announcement> { { "Sensor stalled, no samples arriving", bopwellui::AnnouncementPriority::high } }));
+    EXPECT_EQ (announcements,
+               (std::vector<Announcement> { { "Sensor stalled, no samples arriving", bopwellui::AnnouncementPriority::high } }));
 }
 
 TEST_F (EditorFixture, ATrippedGuardShowsTheBadgeAndIsAnnouncedOnce)
@@ -284,7 +290,8 @@ TEST_F (EditorFixture, ATrippedGuardShowsTheBadgeAndIsAnnouncedOnce)
     for (int i = 0; i < 5; ++i)
         tick();
     EXPECT_TRUE (control ("guardWarning").isVisible());
-    EXPECT_EQ (announcements, (std::vector<Announcement> { { "Output guard tripped, Power turned off", bopwellui::AnnouncementPriority::high } }));
+    EXPECT_EQ (announcements,
+               (std::vector<Announcement> { { "Output guard tripped, Power turned off", bopwellui::AnnouncementPriority::high } }));
 }
 
 TEST_F (EditorFixture, AChangedStateIsReadBackIntoTheControls)
@@ -333,13 +340,15 @@ TEST_F (EditorFixture, HoverHelpWalksUpToTheControlAndLeavesWithThePointer)
     ASSERT_NE (innerLabel, nullptr);
 
     const auto pointer = juce::Desktop::getInstance().getMainMouseSource();
-    const auto enter = [&] (juce::Component& c) { editor->mouseEnter (juce::MouseEvent (pointer, {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, {}, {}, {}, 1, false)); };
+    const auto enter = [&] (juce::Component& c)
+    { editor->mouseEnter (juce::MouseEvent (pointer, {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, {}, {}, {}, 1, false)); };
     enter (*innerLabel);
     EXPECT_EQ (editor->helpLine(), juce::String::fromUTF8 ("Volume \xc2\xb7 Main sample output level"));
     enter (control ("sensitivityControl"));
     EXPECT_EQ (editor->helpLine(), juce::String::fromUTF8 ("Sensitivity \xc2\xb7 Higher values move the hit threshold left"));
 
-    const juce::MouseEvent outside (pointer, { 600.0f, 10.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, editor.get(), editor.get(), {}, {}, {}, 1, false);
+    const juce::MouseEvent outside (pointer, { 600.0f, 10.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, editor.get(), editor.get(), {}, {}, {}, 1,
+                                    false);
     editor->mouseExit (outside);
     EXPECT_EQ (editor->helpLine(), "Move over a control to see what it does");
 }
@@ -402,12 +411,14 @@ TEST_F (EditorFixture, OnScreenTheOptionsKeyTogglesItsMenuAndHandsChoicesToTheWi
         options.triggerClick();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         ASSERT_TRUE (editor->isOptionsMenuOpen());
-        auto* openMenu = dynamic_cast<BopwellPopupMenu*> (juce::Desktop::getInstance().getComponent (juce::Desktop::getInstance().getNumComponents() - 1));
+        auto* openMenu = dynamic_cast<BopwellPopupMenu*> (
+            juce::Desktop::getInstance().getComponent (juce::Desktop::getInstance().getNumComponents() - 1));
         ASSERT_NE (openMenu, nullptr);
         openMenu->getRow (static_cast<size_t> (row))->triggerClick();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     }
-    EXPECT_EQ (handed, (std::vector<BopwellOptionAction> { BopwellOptionAction::about })) << "the factory calibration stays with the editor";
+    EXPECT_EQ (handed, (std::vector<BopwellOptionAction> { BopwellOptionAction::about }))
+        << "the factory calibration stays with the editor";
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     editor->removeFromDesktop();

@@ -42,12 +42,15 @@ TEST (StatusLine, TheFirstThatAppliesWins)
     const std::vector<Case> cases {
         { "session", [] (auto& s, auto&) { s.sessionRunning = true, s.sessionDroppedRows = 3; }, "REC  dropped 3" },
         { "pack load", [] (auto& s, auto&) { s.packLoadBusy = true, s.packLoadProgress = 0.426; }, "Loading sample pack  -  43%" },
-        { "session I/O", [] (auto& s, auto& t) { s.sessionIoStatus = 2, t.sessionErrorText = "disk full"; }, "Session I/O failed  -  disk full" },
+        { "session I/O", [] (auto& s, auto& t) { s.sessionIoStatus = 2, t.sessionErrorText = "disk full"; },
+          "Session I/O failed  -  disk full" },
         { "restore", [] (auto&, auto& t) { t.restoreMessage = "Missing/unreadable pack"; }, "State restore  -  Missing/unreadable pack" },
         { "transient", [] (auto&, auto& t) { t.transientStatus = "Could not load that file"; }, "Could not load that file" },
-        { "guard", [] (auto& s, auto&) { s.guardTripped = true; }, "Output guard tripped - lower speaker volume, then turn Power on again" },
+        { "guard", [] (auto& s, auto&) { s.guardTripped = true; },
+          "Output guard tripped - lower speaker volume, then turn Power on again" },
         { "stall", [] (auto& s, auto&) { s.sensorStalled = true; }, "Sensor stalled - no samples arriving; press Retry sensor" },
-        { "failed", [] (auto& s, auto&) { s.sensorFailed = true, s.sensorErrorMessage = "Motion sensor not found"; }, "Sensor failed  -  Motion sensor not found" },
+        { "failed", [] (auto& s, auto&) { s.sensorFailed = true, s.sensorErrorMessage = "Motion sensor not found"; },
+          "Sensor failed  -  Motion sensor not found" },
         { "starting", [] (auto& s, auto&) { s.sensorRunning = false; }, "Sensor starting..." },
     };
 
@@ -96,8 +99,8 @@ TEST (StatusLineInCalibrationLabel, OnlyAWarningInAFreeLabel)
     EXPECT_TRUE (statusLineTakesCalibrationLabel (s, false, false));
     EXPECT_FALSE (statusLineTakesCalibrationLabel (s, false, true)) << "\"Calibration stopped\" still shows";
 
-    for (auto busy : { &ProcessorStatus::sessionRunning, &ProcessorStatus::calibrationRequestedOrRunning, &ProcessorStatus::calibrationResultReady,
-                       &ProcessorStatus::calibrationFailureShown })
+    for (auto busy : { &ProcessorStatus::sessionRunning, &ProcessorStatus::calibrationRequestedOrRunning,
+                       &ProcessorStatus::calibrationResultReady, &ProcessorStatus::calibrationFailureShown })
     {
         auto held = s;
         held.*busy = true;
@@ -129,11 +132,11 @@ TEST (MeterMarks, ThresholdSitsAtKOverTwelveAndAHalf)
     const Case cases[] {
         { 1.0, 0.01, 0.0, 0.0, 0.08, false },
         { 10.0, 0.01, 0.0, 0.0, 0.8, false },
-        { 5.5, 0.01, 0.01, 0.44, 0.44, false },    // at the threshold is not above it
-        { 10.0, 0.01, 0.02, 1.0, 0.8, true },      // clipped to full scale
-        { 0.5, 0.01, 0.0, 0.0, 0.08, false },      // K below 1 counts as 1
+        { 5.5, 0.01, 0.01, 0.44, 0.44, false }, // at the threshold is not above it
+        { 10.0, 0.01, 0.02, 1.0, 0.8, true },   // clipped to full scale
+        { 0.5, 0.01, 0.0, 0.0, 0.08, false },   // K below 1 counts as 1
         { std::nan (""), 0.01, 0.0, 0.0, 0.08, false },
-        { 5.0, 0.0, 0.5, 0.5, 0.0, false },        // no threshold: full scale 1
+        { 5.0, 0.0, 0.5, 0.5, 0.0, false }, // no threshold: full scale 1
         { 5.0, -1.0, 2.0, 1.0, 0.0, false },
     };
     for (const auto& c : cases)
@@ -163,12 +166,9 @@ TEST (SurfaceWatch, OnAboveTwoAndAHalfOffAfterASecondAtTwo)
 TEST (SurfaceWatch, ANewCalibrationOrAnUncalibratedProfileClearsIt)
 {
     const std::vector<std::function<void (ProcessorStatus&)>> clearing {
-        [] (auto& s) { s.calibrationRevision = 1; },
-        [] (auto& s) { s.calibrationRequestedOrRunning = true; },
-        [] (auto& s) { s.profileIsFactory = true; },
-        [] (auto& s) { s.modelValid = false; },
-        [] (auto& s) { s.calLiveRef = 0.0; },
-        [] (auto& s) { s.liveBackground = std::numeric_limits<double>::infinity(); },
+        [] (auto& s) { s.calibrationRevision = 1; }, [] (auto& s) { s.calibrationRequestedOrRunning = true; },
+        [] (auto& s) { s.profileIsFactory = true; }, [] (auto& s) { s.modelValid = false; },
+        [] (auto& s) { s.calLiveRef = 0.0; },        [] (auto& s) { s.liveBackground = std::numeric_limits<double>::infinity(); },
     };
     for (std::size_t i = 0; i < clearing.size(); ++i)
     {
@@ -240,7 +240,8 @@ TEST (CalibrateKey, SaysWhatCalibrationIsInForce)
         juce::String text;
     };
     const Case cases[] {
-        { [] (auto& s) { s.calibrationRequestedOrRunning = true, s.calibrationFailureShown = true; }, false, juce::String::fromUTF8 ("Calibrating\xe2\x80\xa6") },
+        { [] (auto& s) { s.calibrationRequestedOrRunning = true, s.calibrationFailureShown = true; }, false,
+          juce::String::fromUTF8 ("Calibrating\xe2\x80\xa6") },
         { [] (auto& s) { s.calibrationFailureShown = true, s.profileIsFactory = true; }, false, "Try again" },
         { [] (auto& s) { s.profileIsFactory = true, s.modelValid = true; }, true, "Default Calibration" },
         { [] (auto&) {}, true, "Calibrate surface" },

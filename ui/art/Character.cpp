@@ -61,7 +61,8 @@ void Character::paint (juce::Graphics& g)
     // Arms first, behind the body: hanging at rest, raised higher the more voices play.
     const auto armAngle = shownIntensity > 0 ? 70.0f - 12.0f * static_cast<float> (shownIntensity - 1) : 155.0f;
     g.setColour (palette::paper);
-    for (const auto& [shoulder, side] : { std::pair { juce::Point<float> (68.0f, 150.0f), -1.0f }, { juce::Point<float> (142.0f, 150.0f), 1.0f } })
+    for (const auto& [shoulder, side] :
+         { std::pair { juce::Point<float> (68.0f, 150.0f), -1.0f }, { juce::Point<float> (142.0f, 150.0f), 1.0f } })
     {
         juce::Path arm;
         arm.addRoundedRectangle (-6.0f, -50.0f, 12.0f, 50.0f, 6.0f);
