@@ -359,6 +359,12 @@ bool SensorMidiProcessor::restoreFactoryCalibration()
     return applyFactoryProfile (true);
 }
 
+void SensorMidiProcessor::dismissCalibrationFailure()
+{
+    if (calibrationOutcome.isFailureShown())
+        calibrationOutcome.discard();
+}
+
 void SensorMidiProcessor::applyCalibrationResult()
 {
     std::unique_lock sessionGuard (session.lock());

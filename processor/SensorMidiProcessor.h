@@ -84,6 +84,7 @@ public:
     // Analyses a finished capture and applies an accepted result; the status loop runs it.
     void runPendingCalibrationAnalysis();
     void applyCalibrationResult(); // installs the finished calibration waiting to be applied
+    void dismissCalibrationFailure(); // the user moves on; the calibration in force stays
     const bopwell::CalibrationResult& getCalibrationResult() const noexcept { return calibrationOutcome.result(); }
 
     // Packs. installPack leaves the previous samples in `data` for the caller to free.

@@ -238,6 +238,12 @@ void SensorMidiEditor::sensitivityMoved() { processor.setSensitivityPercent (sen
 
 void SensorMidiEditor::powerPressed()
 {
+    // Power is how the user leaves a failed calibration's message: the previous one stays in force.
+    if (processor.readStatus().calibrationFailureShown)
+    {
+        processor.dismissCalibrationFailure();
+        transientStatus.clear();
+    }
     processor.setPower (powerButton.getToggleState());
     showPower (processor.readStatus().powerOn);
 }

@@ -19,6 +19,9 @@ struct SensorMidiProcessorTestAccess
         processor.calibrationOutcome.makeReady (result);
     }
 
+    // Stands in for a calibration that failed.
+    static void failCalibration (SensorMidiProcessor& processor, int code) { processor.calibrationOutcome.showFailure (code); }
+
     // Stands in for a custom pack load under way.
     static std::atomic<bool>& packLoadBusy (SensorMidiProcessor& processor) { return processor.packLoader.busy; }
 };

@@ -258,6 +258,22 @@ TEST_F (EditorFixture, PowerFollowsWhatTheProcessorAllows)
     EXPECT_EQ (power.getButtonText(), "Power On");
 }
 
+TEST_F (EditorFixture, PowerClearsAFailedCalibrationAndKeepsThePreviousOne)
+{
+    tick();
+    const auto before = h.processor.readStatus();
+    SensorMidiProcessorTestAccess::failCalibration (h.processor, 11);
+    ASSERT_TRUE (h.processor.readStatus().calibrationFailureShown);
+
+    control<juce::Button> ("powerButton").triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    const auto after = h.processor.readStatus();
+    EXPECT_FALSE (after.calibrationFailureShown);
+    EXPECT_EQ (after.calibrationRevision, before.calibrationRevision);
+    EXPECT_EQ (after.thresholdK, before.thresholdK);
+    EXPECT_TRUE (after.powerOn);
+}
+
 TEST_F (EditorFixture, StopEndsPlaybackAndSaysSo)
 {
     const auto generation = h.processor.readStatus().playbackGeneration;
