@@ -4,6 +4,7 @@
 #include "support/ProcessorAccess.h"
 #include "support/ProcessorHarness.h"
 #include "ui/DesignCanvas.h"
+#include "ui/widgets/WidgetFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "support/MessageLoop.h"
 #include "ui/lookandfeel/PaintProbe.h"
 #include "ui/lookandfeel/Palette.h"
+#include "ui/widgets/WidgetFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -69,27 +70,6 @@ struct PaintedMenu : ::testing::Test
 
     BopwellPopupMenu menu;
 };
-
-juce::MouseEvent pressOn (juce::Component& pressed)
-{
-    const auto now = juce::Time::getCurrentTime();
-    const juce::Point<float> position (2.0f, 2.0f);
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &pressed,
-             &pressed,
-             now,
-             position,
-             now,
-             1,
-             false };
-}
 
 // The options key in a window of the editor's size, its menu open below it.
 struct OpenMenu : ::testing::Test
@@ -297,7 +277,7 @@ TEST_F (OpenMenu, APressOutsideTheMenuAndItsAnchorDismisses)
     for (const auto& c : cases)
     {
         show();
-        menu.mouseDown (pressOn (c.pressed()));
+        menu.mouseDown (widgetfixtures::mouseAt (c.pressed(), { 2.0f, 2.0f }, { 2.0f, 2.0f }));
         EXPECT_EQ (isOpen(), ! c.dismisses) << c.what;
     }
 }
