@@ -55,8 +55,12 @@ namespace
                     return { Mode::taps, tapPrompt (status.calibrationTapCount), status.calibrationTapCount, 0.0, false, true };
                 return { Mode::taps, {}, status.calibrationTapCount, 0.0, true, false };
             case CalibrationPhase::tail: return { Mode::taps, {}, CalibrationStatusLabel::tapsPerCalibration, 0.0, true, false };
-            default: return { Mode::busy, {}, 0, 0.0, false, false };
+            case CalibrationPhase::idle:
+            case CalibrationPhase::captured:
+            case CalibrationPhase::accepted:
+            case CalibrationPhase::failed: break;
         }
+        return { Mode::busy, {}, 0, 0.0, false, false };
     }
 } // namespace
 

@@ -78,7 +78,7 @@ void SensorMidiEditor::askThenCallEditor (const juce::String& title, const juce:
                    [editor = juce::Component::SafePointer<SensorMidiEditor> (this), onResult = std::move (onResult)] (int result)
                    {
                        if (editor != nullptr)
-                           onResult (*editor, result);
+                           onResult (*editor.getComponent(), result);
                    });
 }
 

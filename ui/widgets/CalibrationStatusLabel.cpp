@@ -3,6 +3,9 @@
 #include "ui/lookandfeel/Palette.h"
 #include "ui/widgets/DesignFrame.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace bopwellui
 {
 
@@ -20,7 +23,15 @@ namespace
     // Each arc leaves a tenth of its third empty at both ends, so the three groups read apart.
     constexpr float arcMargin = 0.1f;
 
-    const juce::Colour tapColours[] { palette::sky, palette::blue, palette::pink }; // light, medium, firm
+    juce::Colour arcColour (int arc)
+    {
+        switch (arc)
+        {
+            case 0: return palette::sky;   // light
+            case 1: return palette::blue;  // medium
+            default: return palette::pink; // firm
+        }
+    }
 
     juce::Colour dim() { return palette::paper.withAlpha (0.3f); }
 
@@ -154,7 +165,7 @@ void CalibrationStatusLabel::paintTapMarks (juce::Graphics& g) const
         const auto mark = juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (frame.point (designCentre.x, designCentre.y));
         if (tap < number)
         {
-            g.setColour (tapColours[tap / tapsPerArc]);
+            g.setColour (arcColour (tap / tapsPerArc));
             g.fillEllipse (mark);
         }
         else

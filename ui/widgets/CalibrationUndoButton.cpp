@@ -3,6 +3,8 @@
 #include "ui/lookandfeel/Palette.h"
 #include "ui/widgets/DesignFrame.h"
 
+#include <cmath>
+
 namespace bopwellui
 {
 
