@@ -184,6 +184,7 @@ private:
     void retryPressed();
     void showCalibrationScreens (const bopwell::ProcessorStatus& status, double nowMs);
     void showCalibrationLabel (const bopwellui::CalibrationLabelContent& content);
+    bool statusLineTakesCalibrationLabel (const bopwell::ProcessorStatus& status, double nowMs) const;
 
     bopwellui::DialogPresenter presentDialog = bopwellui::themedDialogPresenter();
     std::function<double()> clockMs = [] { return juce::Time::getMillisecondCounterHiRes(); };

@@ -137,7 +137,9 @@ void SensorMidiEditor::showCalibrationScreens (const bopwell::ProcessorStatus& s
 
     const auto label = bopwellui::calibrationLabel (
         status, processor.getCalibrationResult(), { diagnosticsVisible, nowMs < calibrationStoppedUntilMs, surfaceWatch.surfaceChanged() });
-    showCalibrationLabel (label);
+    // The status line may take the label over this tick; the label is drawn once, with the winner.
+    if (! statusLineTakesCalibrationLabel (status, nowMs))
+        showCalibrationLabel (label);
     if (label.clearsUndoPending)
         undoPending = false;
 
@@ -156,4 +158,9 @@ void SensorMidiEditor::showCalibrationLabel (const bopwellui::CalibrationLabelCo
         case Mode::taps: calibrationStatus.setTapProgress (content.number, content.text, content.busy); break;
         case Mode::busy: calibrationStatus.setBusy(); break;
     }
+}
+
+bool SensorMidiEditor::statusLineTakesCalibrationLabel (const bopwell::ProcessorStatus& status, double nowMs) const
+{
+    return bopwellui::statusLineTakesCalibrationLabel (status, transientStatus.isNotEmpty(), nowMs < calibrationStoppedUntilMs);
 }

@@ -149,8 +149,6 @@ void SensorMidiEditor::showStatusLine (const bopwell::ProcessorStatus& status, d
 
     const auto line = bopwellui::statusLine (status, { texts.restoreMessage, texts.sessionErrorText, transientStatus }, diagnosticsVisible);
     statusReadout.setText (line, juce::dontSendNotification);
-    const auto takesLabel =
-        bopwellui::statusLineTakesCalibrationLabel (status, transientStatus.isNotEmpty(), calibrationStoppedUntilMs > 0.0);
-    if (takesLabel)
+    if (statusLineTakesCalibrationLabel (status, nowMs))
         calibrationStatus.setPlainText (line);
 }
