@@ -74,11 +74,15 @@ void SensorMidiEditor::askThenCallEditor (const juce::String& title, const juce:
                                           std::function<void (SensorMidiEditor&, int)> onResult)
 {
     // The editor may be gone by the time the user answers; then the answer has nothing to act on.
+    // Otherwise it takes the keys back from the closed dialog, so the desk's keys tap straight away.
     presentDialog (this, title, message, buttons,
                    [editor = juce::Component::SafePointer<SensorMidiEditor> (this), onResult = std::move (onResult)] (int result)
                    {
-                       if (editor != nullptr)
-                           onResult (*editor.getComponent(), result);
+                       if (editor == nullptr)
+                           return;
+                       if (editor->isShowing())
+                           editor->grabKeyboardFocus();
+                       onResult (*editor.getComponent(), result);
                    });
 }
 
