@@ -128,6 +128,9 @@ private:
     int captureCount = 0;
     double capturePeak = 0.0;
     int failurePhase = 0;
+
+    // Lets tests end a capture in ways the samples alone cannot, such as short of its taps.
+    friend struct CalibrationProcedureTestAccess;
 };
 
 } // namespace bopwell

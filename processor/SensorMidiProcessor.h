@@ -85,6 +85,7 @@ public:
     void runPendingCalibrationAnalysis();
     void applyCalibrationResult(); // installs the finished calibration waiting to be applied
     void dismissCalibrationFailure(); // the user moves on; the calibration in force stays
+    void discardCalibrationResult() noexcept { calibrationOutcome.clearFlags(); } // a result the user chose not to apply
     const bopwell::CalibrationResult& getCalibrationResult() const noexcept { return calibrationOutcome.result(); }
 
     // Packs. installPack leaves the previous samples in `data` for the caller to free.

@@ -177,6 +177,7 @@ void SensorMidiEditor::attachHandlers()
     overlapButton.onClick = [this] { modePressed (false); };
     retrySensorButton.onClick = [this] { retrySensorPressed(); };
     calibrateButton.onClick = [this] { calibratePressed(); };
+    attachCalibrationHandlers();
 }
 
 void SensorMidiEditor::addChildrenInStackingOrder()
@@ -274,16 +275,6 @@ void SensorMidiEditor::retrySensorPressed()
     processor.retrySensor(); // does nothing while a session records
 }
 
-void SensorMidiEditor::calibratePressed()
-{
-    if (processor.readStatus().calibrationRequestedOrRunning)
-    {
-        processor.cancelCalibration();
-        return;
-    }
-    transientStatus = processor.beginCalibration();
-}
-
 void SensorMidiEditor::optionsPressed()
 {
     // The key toggles the menu: a press on it is the one press outside the menu that leaves it open.
@@ -314,7 +305,7 @@ void SensorMidiEditor::optionChosen (BopwellOptionAction action)
 
 void SensorMidiEditor::confirmFactoryCalibration()
 {
-    bopwellui::showThemedDialog (
+    presentDialog (
         this, "Restore factory calibration?",
         "This replaces your current calibration with Bopwell's built-in quick-start profile. It may not match your "
         "MacBook or surface.",
@@ -465,7 +456,7 @@ void SensorMidiEditor::timerCallback()
     // A finished calibration capture is analysed even while the window is hidden; the rest of the
     // loop only matters on screen.
     if (isShowing())
-        refreshStatus (juce::Time::getMillisecondCounterHiRes());
+        refreshStatus (clockMs());
     else
         processor.runPendingCalibrationAnalysis();
 }

@@ -2,7 +2,9 @@
 
 #include "processor/SensorMidiProcessor.h"
 #include "ui/Announcer.h"
+#include "ui/CalibrationRules.h"
 #include "ui/ControlHelp.h"
+#include "ui/DialogPresenter.h"
 #include "ui/OptionsMenu.h"
 #include "ui/StatusRules.h"
 #include "ui/VirtualDesk.h"
@@ -10,6 +12,8 @@
 #include "ui/art/SampleShellBackground.h"
 #include "ui/lookandfeel/BopwellPopupMenu.h"
 #include "ui/views/SampleDropBox.h"
+#include "ui/widgets/CalibrationStatusLabel.h"
+#include "ui/widgets/CalibrationUndoButton.h"
 #include "ui/widgets/CooldownControl.h"
 #include "ui/widgets/GuardAlert.h"
 #include "ui/widgets/KeycapButton.h"
@@ -129,8 +133,8 @@ private:
     juce::ComboBox scenarioBox;
     bopwellui::TextKeyButton calibrateButton { bopwellui::TextKeyButton::Kind::calibrate };
     juce::TextButton applyButton { "Apply" }, retryButton { "Retry" };
-    juce::Label calibrationStatus;
-    juce::TextButton undoButton { "Undo last step" };
+    bopwellui::CalibrationStatusLabel calibrationStatus;
+    bopwellui::CalibrationUndoButton undoButton;
     bopwellui::TextKeyButton retrySensorButton { bopwellui::TextKeyButton::Kind::retrySensor };
     juce::TextButton advancedButton { "Advanced" };
     juce::TooltipWindow tooltips { this, 650 };
@@ -156,6 +160,34 @@ private:
     juce::String announcedEvent;
     double calibrationStoppedUntilMs = 0.0;
     bool undoPending = false;
+
+    //==============================================================================
+    // Calibration screens (SensorMidiEditorCalibration.cpp)
+public:
+    // Where confirmations go; themed alert windows unless a test answers them.
+    void setDialogPresenter (bopwellui::DialogPresenter presenter) { presentDialog = std::move (presenter); }
+    // The monotonic milliseconds a stopped calibration is timed by; the status loop's clock.
+    void setClock (std::function<double()> clock) { clockMs = std::move (clock); }
+
+private:
+    void attachCalibrationHandlers();
+    void showCalibrationGuidanceConfirmation();
+    void showRecalibrationConfirmation();
+    void showStopCalibrationConfirmation();
+    void confirmCalibrationStart (const juce::String& title, const juce::String& message, const juce::String& startText);
+    void askThenCallEditor (const juce::String& title, const juce::String& message, const std::vector<bopwellui::DialogButton>& buttons,
+                            std::function<void (SensorMidiEditor&, int)> onResult);
+    void stopCalibrationAnswered (bool stop);
+    void startCalibration();
+    void undoPressed();
+    void applyPressed();
+    void retryPressed();
+    void showCalibrationScreens (const bopwell::ProcessorStatus& status, double nowMs);
+    void showCalibrationLabel (const bopwellui::CalibrationLabelContent& content);
+    bool statusLineTakesCalibrationLabel (const bopwell::ProcessorStatus& status, double nowMs) const;
+
+    bopwellui::DialogPresenter presentDialog = bopwellui::themedDialogPresenter();
+    std::function<double()> clockMs = [] { return juce::Time::getMillisecondCounterHiRes(); };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SensorMidiEditor)
 };

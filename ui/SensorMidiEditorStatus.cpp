@@ -18,7 +18,7 @@ void SensorMidiEditor::refreshStatus (double nowMs)
     showPackResult (status);
     showMeters (status);
     surfaceWatch.update (status, nowMs);
-    showCalibrateKey (status);
+    showCalibrationScreens (status, nowMs);
     recordSessionButton.setButtonText (status.sessionRunning ? "Stop" : "Session");
     showEnabling (status);
     showSensorRetry (status);
@@ -149,7 +149,6 @@ void SensorMidiEditor::showStatusLine (const bopwell::ProcessorStatus& status, d
 
     const auto line = bopwellui::statusLine (status, { texts.restoreMessage, texts.sessionErrorText, transientStatus }, diagnosticsVisible);
     statusReadout.setText (line, juce::dontSendNotification);
-    const auto takesLabel =
-        bopwellui::statusLineTakesCalibrationLabel (status, transientStatus.isNotEmpty(), calibrationStoppedUntilMs > 0.0);
-    calibrationStatus.setText (takesLabel ? line : juce::String(), juce::dontSendNotification);
+    if (statusLineTakesCalibrationLabel (status, nowMs))
+        calibrationStatus.setPlainText (line);
 }

@@ -22,6 +22,21 @@ struct SensorMidiProcessorTestAccess
     // Stands in for a calibration that failed.
     static void failCalibration (SensorMidiProcessor& processor, int code) { processor.calibrationOutcome.showFailure (code); }
 
+    static bopwell::CalibrationProcedure& calibration (SensorMidiProcessor& processor) { return processor.calibration; }
+
     // Stands in for a custom pack load under way.
     static std::atomic<bool>& packLoadBusy (SensorMidiProcessor& processor) { return processor.packLoader.busy; }
 };
+
+namespace bopwell
+{
+struct CalibrationProcedureTestAccess
+{
+    // Ends the tap phase with the taps made so far, as the fifteenth tap would: the tail follows.
+    static void endTapsEarly (CalibrationProcedure& procedure)
+    {
+        const std::lock_guard lock (procedure.lock);
+        procedure.setPhase (CalibrationPhase::tail, 0.6);
+    }
+};
+} // namespace bopwell

@@ -2,8 +2,8 @@
 
 #include "packs/PackFixtures.h"
 #include "support/ProcessorAccess.h"
-#include "support/ProcessorHarness.h"
 #include "ui/DesignCanvas.h"
+#include "ui/EditorFixture.h"
 #include "ui/widgets/WidgetFixtures.h"
 
 #include <gtest/gtest.h>
@@ -15,79 +15,6 @@ using namespace bopwell;
 
 namespace
 {
-struct RecordingDesk final : bopwellui::VirtualDesk
-{
-    void tap (double relativeStrength) override { taps.push_back (relativeStrength); }
-    std::vector<double> taps;
-};
-
-struct Announcement
-{
-    juce::String text;
-    bopwellui::AnnouncementPriority priority;
-    bool operator== (const Announcement&) const = default;
-};
-
-constexpr std::uint64_t tickNs = 33'000'000;
-
-// An editor over a processor on the manual clock, fed by hand from a quiet desk, its status loop
-// run tick by tick and its announcements recorded.
-struct EditorFixture : ::testing::Test
-{
-    EditorFixture() { makeEditor (&desk); }
-
-    ~EditorFixture() override { closeEditor(); }
-
-    void makeEditor (bopwellui::VirtualDesk* deskToPlay)
-    {
-        closeEditor();
-        h.processor.setEditorFactory ([deskToPlay] (SensorMidiProcessor& shown) { return new SensorMidiEditor (shown, deskToPlay); });
-        editor.reset (dynamic_cast<SensorMidiEditor*> (h.processor.createEditorIfNeeded()));
-        editor->setVisible (true); // as the window shows it; hidden components take no clicks
-        editor->setAnnouncer (
-            [this] (const juce::String& text, bopwellui::AnnouncementPriority priority) {
-                announcements.push_back ({ text, priority });
-            });
-    }
-
-    void closeEditor()
-    {
-        if (editor != nullptr)
-            h.processor.editorBeingDeleted (editor.get());
-        editor.reset();
-    }
-
-    // One status tick, with the sensor delivering through it unless it is told to stay silent.
-    void tick (bool sensorDelivers = true)
-    {
-        if (sensorDelivers)
-            h.feed (quietDesk, static_cast<int> (tickNs / h.periodNs));
-        else
-            h.clock.advanceNs (tickNs);
-        h.processor.superviseTick();
-        nowMs += 33.0;
-        editor->refreshStatus (nowMs);
-    }
-
-    template <typename ComponentType = juce::Component>
-    ComponentType& control (const juce::String& id)
-    {
-        auto* found = dynamic_cast<ComponentType*> (editor->findChildWithID (id));
-        if (found == nullptr)
-            throw std::runtime_error ("no control " + id.toStdString());
-        return *found;
-    }
-
-    juce::String calibrationLabelText() { return control<juce::Label> ("calibrationStatus").getText(); }
-
-    test::ProcessorHarness h;
-    DeskModel quietDesk;
-    RecordingDesk desk;
-    std::unique_ptr<SensorMidiEditor> editor;
-    std::vector<Announcement> announcements;
-    double nowMs = 1000.0;
-};
-
 const juce::String settingsIds[] {
     "sensitivityControl", "cooldownControl", "calibrateButton", "chokeButton", "overlapButton", "scenarioBox"
 };
@@ -227,7 +154,7 @@ TEST_F (EditorFixture, DuringASessionSensitivityAndChokeChangeNothingStored)
     EXPECT_FALSE (control ("samplePackControl").isEnabled());
     EXPECT_TRUE (control ("powerButton").isEnabled());
     EXPECT_TRUE (control ("volumeControl").isEnabled());
-    EXPECT_TRUE (calibrationLabelText().isEmpty());
+    EXPECT_EQ (calibrationLabelText(), "Set up for your surface.") << "a session leaves the line to the calibration";
     h.processor.stopSession();
 }
 
@@ -296,7 +223,7 @@ TEST_F (EditorFixture, AStallShowsRetrySensorUntilSamplesReturn)
     tick();
     tick();
     EXPECT_FALSE (control ("retrySensorButton").isVisible());
-    EXPECT_EQ (calibrationLabelText(), "");
+    EXPECT_EQ (calibrationLabelText(), "Set up for your surface.");
     EXPECT_EQ (announcements,
                (std::vector<Announcement> { { "Sensor stalled, no samples arriving", bopwellui::AnnouncementPriority::high } }));
 }
