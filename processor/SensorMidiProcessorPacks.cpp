@@ -25,7 +25,12 @@ bool SensorMidiProcessor::chooseBuiltInPack (int index)
     if (session.isRunning() || packLoader.isBusy())
         return false;
     const std::lock_guard lock (profileLock);
-    return loadBuiltInPack (index);
+    if (! loadBuiltInPack (index))
+        return false;
+    // A warning about a pack that could not be restored is out of date once the user picks another.
+    restore.clearMessage();
+    shared.stateRevision.fetch_add (1);
+    return true;
 }
 
 void SensorMidiProcessor::installPack (samplepack::Data& data, const juce::String& label, int index)
