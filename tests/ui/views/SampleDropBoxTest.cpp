@@ -58,7 +58,7 @@ TEST_F (BoxFixture, DuringALoadEveryKindOfPressCancelsIt)
           } },
         { "Return", [this] { EXPECT_TRUE (box.keyPressed (juce::KeyPress (juce::KeyPress::returnKey))); } },
         { "Space", [this] { EXPECT_TRUE (box.keyPressed (space)); } },
-        { "accessibility", [this] { box.getAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::press); } },
+        { "accessibility", [this] { box.createAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::press); } },
     };
     for (const auto& p : presses)
     {
