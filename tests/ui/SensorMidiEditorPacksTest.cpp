@@ -135,9 +135,11 @@ TEST_F (PackEditor, AFileThatCannotLoadLeavesTheLoadersMessage)
     const auto text = fixtures::writeBytes (scratch.file ("notes.txt"), juce::MemoryBlock ("hello", 5));
     for (const auto& c : cases)
     {
-        loadBusy().store (c.anotherLoadRuns);
+        if (c.anotherLoadRuns)
+            loadBusy().store (true);
         box().filesDropped (pathsOf ({ text }), 5, 5);
-        loadBusy().store (false);
+        if (c.anotherLoadRuns)
+            loadBusy().store (false); // the stand-in ends; a real load ends by itself
         tickUntilLoaded();
         EXPECT_EQ (editor->transientStatusText(), c.message) << c.what;
         EXPECT_EQ (box().getTitle(), "Sample Pack: Chocolate") << c.what;
