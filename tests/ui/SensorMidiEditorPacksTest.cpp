@@ -69,13 +69,22 @@ struct PackEditor : ::testing::Test
 };
 } // namespace
 
-TEST_F (PackEditor, ABuiltInPackChosenFromTheMenuIsNamedAtOnce)
+TEST_F (PackEditor, ABuiltInPackChosenFromTheMenuIsNamedAtOnceAndOutdatesOldMessages)
 {
+    box().filesDropped (pathsOf ({ juce::File ("/a.wav"), juce::File ("/b.wav") }), 5, 5);
+    h.processor.setStateInformation ("[1]", 3);
+    h.processor.applyPendingRestore();
+    ASSERT_EQ (h.processor.readTexts().restoreMessage, "State is not a JSON object");
+    const auto revisionBefore = h.processor.readStatus().stateRevision;
+
     box().onPackChosen (7);
     EXPECT_EQ (box().getTitle(), "Sample Pack: Whiplash");
     EXPECT_EQ (box().packName(), "Whiplash");
     EXPECT_EQ (box().currentBuiltInPack(), 7);
     EXPECT_EQ (h.processor.readTexts().builtInPack, 7);
+    EXPECT_TRUE (editor->transientStatusText().isEmpty());
+    EXPECT_TRUE (h.processor.readTexts().restoreMessage.isEmpty());
+    EXPECT_NE (h.processor.readStatus().stateRevision, revisionBefore) << "a new state, for the app to save";
 }
 
 TEST_F (PackEditor, NoBuiltInPackIsTakenWhileACustomLoadRunsOrASessionRecords)
