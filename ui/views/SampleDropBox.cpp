@@ -71,17 +71,22 @@ void SampleDropBox::setLoading (bool isLoading, double progress)
 
 BopwellPopupMenu* SampleDropBox::openMenu() const noexcept { return menu != nullptr && menu->isOnDesktop() ? menu.get() : nullptr; }
 
-void SampleDropBox::press()
+bool SampleDropBox::handledAsCancelOrRefusal()
 {
     // isEnabled is false when any parent is disabled too.
     if (! isEnabled())
+        return true;
+    if (! loading)
+        return false;
+    if (onCancelLoad)
+        onCancelLoad();
+    return true;
+}
+
+void SampleDropBox::press()
+{
+    if (handledAsCancelOrRefusal())
         return;
-    if (loading)
-    {
-        if (onCancelLoad)
-            onCancelLoad();
-        return;
-    }
     if (openMenu() != nullptr)
     {
         menu->dismiss();
@@ -118,15 +123,8 @@ void SampleDropBox::packMenuChose (int itemId)
     }
     if (itemId == packMenuIds::loadPack)
     {
-        if (! isEnabled())
-            return;
-        if (loading)
-        {
-            if (onCancelLoad)
-                onCancelLoad();
-            return;
-        }
-        openChooser();
+        if (! handledAsCancelOrRefusal())
+            openChooser();
         return;
     }
     if (itemId >= 1 && itemId <= menuState.packNames.size() && onPackChosen)

@@ -65,6 +65,8 @@ public:
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
 private:
+    // A disabled box does nothing, and one whose load runs cancels it: true when that was all.
+    bool handledAsCancelOrRefusal();
     void packMenuChose (int itemId);
     void showDragHover (bool hovering);
     void repaintWithFocusRing();
