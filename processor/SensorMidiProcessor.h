@@ -90,7 +90,8 @@ public:
 
     // Packs. installPack leaves the previous samples in `data` for the caller to free.
     bool loadBuiltInPack (int index);
-    // The pack menu's choice: nothing happens while a session records or a custom pack loads.
+    // The pack menu's choice: nothing happens while a session records or a custom pack loads. A
+    // pack taken is a new state to save, and no longer the one a restore warning was about.
     bool chooseBuiltInPack (int index);
     void installPack (bopwell::samplepack::Data& data, const juce::String& label, int index);
     void clearPack (const juce::String& label, const juce::StringArray& paths);

@@ -21,11 +21,19 @@ bool SensorMidiProcessor::loadBuiltInPack (int index)
 
 bool SensorMidiProcessor::chooseBuiltInPack (int index)
 {
-    const std::lock_guard sessionGuard (session.lock());
-    if (session.isRunning() || packLoader.isBusy())
-        return false;
-    const std::lock_guard lock (profileLock);
-    return loadBuiltInPack (index);
+    {
+        const std::lock_guard sessionGuard (session.lock());
+        if (session.isRunning() || packLoader.isBusy())
+            return false;
+        const std::lock_guard lock (profileLock);
+        if (! loadBuiltInPack (index))
+            return false;
+    }
+    // A warning about a pack that could not be restored is out of date once the user picks another.
+    // Its lock is taken before the session's and the profile's, so only once they are let go.
+    restore.clearMessage();
+    shared.stateRevision.fetch_add (1);
+    return true;
 }
 
 void SensorMidiProcessor::installPack (samplepack::Data& data, const juce::String& label, int index)

@@ -173,6 +173,7 @@ void SensorMidiEditor::attachHandlers()
     powerButton.onClick = [this] { powerPressed(); };
     stopKey.onClick = [this] { stopPressed(); };
     optionsKey.onClick = [this] { optionsPressed(); };
+    attachPackHandlers();
     chokeButton.onClick = [this] { modePressed (true); };
     overlapButton.onClick = [this] { modePressed (false); };
     retrySensorButton.onClick = [this] { retrySensorPressed(); };
@@ -385,7 +386,7 @@ void SensorMidiEditor::paintOverChildren (juce::Graphics& g)
                                        { &calibrateButton, bopwellui::palette::paper } })
         if (key->hasKeyboardFocusRing() && key->isVisible())
             ring (*key, colour);
-    if (dropBox.hasKeyboardFocus (false))
+    if (dropBox.hasKeyboardFocusRing())
         ring (dropBox, bopwellui::palette::rose);
 
     // Stretched a little, as the notebook's lettering is; squeezed where the fallback face is wider.

@@ -52,6 +52,8 @@ public:
     const juce::String& helpLine() const noexcept { return hoverHelpLine; }
     bool isOptionsMenuOpen() const noexcept { return optionsMenu != nullptr && optionsMenu->isVisible(); }
     bool isSurfaceChanged() const noexcept { return surfaceWatch.surfaceChanged(); }
+    // What the user's last action left to say, shown on the status line when nothing outranks it.
+    const juce::String& transientStatusText() const noexcept { return transientStatus; }
 
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
@@ -80,6 +82,13 @@ private:
     void optionsPressed();
     void optionChosen (BopwellOptionAction action);
     void confirmFactoryCalibration();
+
+    // Packs: the drop box's choices, handled in SensorMidiEditorPacks.cpp
+    void attachPackHandlers();
+    void packFilesChosen (const bopwellui::SampleDropBox::Files& files);
+    void builtInPackChosen (int index);
+    void cancelPackLoad();
+    void showCurrentPack();
 
     // Status loop steps
     void refreshTexts (const bopwell::ProcessorStatus& status);

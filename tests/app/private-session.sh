@@ -48,3 +48,23 @@ wait_for_exit() {
   echo "process $pid still runs after $seconds s" >&2
   return 1
 }
+
+# Prints the processor state that the settings file holds now, as "$cli setup decode" shows it, or
+# nothing before the app has saved one. JUCE keeps the state in its own Base64: the byte count, a
+# dot, then six bits a character, lowest first.
+saved_state() {
+  [ -f "$settings" ] || return 0
+  rm -f "$places/state"
+  python3 - "$settings" "$places/state" <<'PY'
+import sys
+import xml.etree.ElementTree as tree
+alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+saved = [v.get("val") for v in tree.parse(sys.argv[1]).getroot().iter("VALUE") if v.get("name") == "filterState"]
+if saved:
+    size, text = saved[0].split(".", 1)
+    bits = sum(alphabet.index(c) << (6 * i) for i, c in enumerate(text))
+    open(sys.argv[2], "wb").write((bits & ((1 << (8 * int(size))) - 1)).to_bytes(int(size), "little"))
+PY
+  [ -f "$places/state" ] || return 0
+  "$cli" setup decode "$places/state"
+}

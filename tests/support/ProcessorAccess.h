@@ -26,6 +26,7 @@ struct SensorMidiProcessorTestAccess
 
     // Stands in for a custom pack load under way.
     static std::atomic<bool>& packLoadBusy (SensorMidiProcessor& processor) { return processor.packLoader.busy; }
+    static bool packLoadCancelRequested (SensorMidiProcessor& processor) { return processor.packLoader.isCancelRequested(); }
 };
 
 namespace bopwell
