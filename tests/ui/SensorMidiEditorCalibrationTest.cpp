@@ -291,3 +291,22 @@ TEST_F (CalibrationScreens, AnAnswerAfterTheEditorIsGoneDoesNothing)
     dialogs.back().answer (1);
     EXPECT_FALSE (status().calibrationRequestedOrRunning);
 }
+
+TEST_F (CalibrationScreens, ApplyInstallsAResultUnderReviewAndRetryDiscardsItForAFreshStart)
+{
+    CalibrationResult reviewed;
+    reviewed.modelValid = true;
+    reviewed.background = 0.0002;
+    reviewed.liveReference = 0.0002;
+    reviewed.thresholdMultiplier = 5.5;
+
+    SensorMidiProcessorTestAccess::finishCalibration (h.processor, reviewed);
+    press ("applyButton");
+    EXPECT_FALSE (status().profileIsFactory);
+    EXPECT_EQ (control<juce::Slider> ("sensitivityControl").getValue(), 50.0) << "the knob follows at once";
+
+    SensorMidiProcessorTestAccess::finishCalibration (h.processor, reviewed);
+    press ("retryButton");
+    EXPECT_FALSE (status().calibrationResultReady);
+    EXPECT_TRUE (status().calibrationRequestedOrRunning);
+}
