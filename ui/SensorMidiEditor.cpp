@@ -316,8 +316,9 @@ void SensorMidiEditor::confirmFactoryCalibration()
             if (result != 1 || editor == nullptr)
                 return;
             if (! editor->processor.restoreFactoryCalibration())
-                bopwellui::showThemedMessage (editor, "Factory calibration unavailable",
-                                              "Bopwell could not restore its built-in calibration right now.");
+                editor->presentDialog (editor, "Factory calibration unavailable",
+                                       "Bopwell could not restore its built-in calibration right now.", bopwellui::messageButtons(),
+                                       nullptr);
         });
 }
 

@@ -291,3 +291,49 @@ TEST_F (CalibrationScreens, AnAnswerAfterTheEditorIsGoneDoesNothing)
     dialogs.back().answer (1);
     EXPECT_FALSE (status().calibrationRequestedOrRunning);
 }
+
+TEST_F (CalibrationScreens, ApplyInstallsAResultUnderReviewAndRetryDiscardsItForAFreshStart)
+{
+    CalibrationResult reviewed;
+    reviewed.modelValid = true;
+    reviewed.background = 0.0002;
+    reviewed.liveReference = 0.0002;
+    reviewed.thresholdMultiplier = 5.5;
+
+    SensorMidiProcessorTestAccess::finishCalibration (h.processor, reviewed);
+    press ("applyButton");
+    EXPECT_FALSE (status().profileIsFactory);
+    EXPECT_EQ (control<juce::Slider> ("sensitivityControl").getValue(), 50.0) << "the knob follows at once";
+
+    SensorMidiProcessorTestAccess::finishCalibration (h.processor, reviewed);
+    press ("retryButton");
+    EXPECT_FALSE (status().calibrationResultReady);
+    EXPECT_TRUE (status().calibrationRequestedOrRunning);
+}
+
+TEST_F (CalibrationScreens, OnScreenRestoringTheFactoryCalibrationDuringACalibrationSaysItIsUnavailable)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display";
+    editor->addToDesktop (0);
+    startCalibration();
+
+    press ("optionsButton");
+    ASSERT_TRUE (editor->isOptionsMenuOpen());
+    auto* menu =
+        dynamic_cast<BopwellPopupMenu*> (juce::Desktop::getInstance().getComponent (juce::Desktop::getInstance().getNumComponents() - 1));
+    ASSERT_NE (menu, nullptr);
+    menu->getRow (3)->triggerClick(); // Restore Factory Calibration
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    ASSERT_EQ (dialogs.back().title, "Restore factory calibration?");
+    EXPECT_EQ (dialogs.back().message, "This replaces your current calibration with Bopwell's built-in quick-start profile. It may not "
+                                       "match your MacBook or surface.");
+    answer (1);
+    ASSERT_EQ (dialogs.back().title, "Factory calibration unavailable");
+    EXPECT_EQ (dialogs.back().message, "Bopwell could not restore its built-in calibration right now.");
+    ASSERT_EQ (dialogs.back().buttons.size(), 1u);
+    EXPECT_EQ (dialogs.back().buttons[0].text, "Close");
+    EXPECT_EQ (dialogs.back().buttons[0].key, juce::KeyPress (juce::KeyPress::escapeKey));
+    editor->removeFromDesktop();
+}

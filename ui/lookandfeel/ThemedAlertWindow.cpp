@@ -32,9 +32,11 @@ ThemedAlertWindow& showThemedDialog (juce::Component* parent, const juce::String
     return *window;
 }
 
+std::vector<DialogButton> messageButtons() { return { { "Close", 0, juce::KeyPress (juce::KeyPress::escapeKey) } }; }
+
 void showThemedMessage (juce::Component* parent, const juce::String& title, const juce::String& message)
 {
-    showThemedDialog (parent, title, message, { { "Close", 0, juce::KeyPress (juce::KeyPress::escapeKey) } }, nullptr);
+    showThemedDialog (parent, title, message, messageButtons(), nullptr);
 }
 
 } // namespace bopwellui

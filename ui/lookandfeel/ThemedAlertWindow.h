@@ -36,7 +36,10 @@ struct DialogButton
 ThemedAlertWindow& showThemedDialog (juce::Component* parent, const juce::String& title, const juce::String& message,
                                      const std::vector<DialogButton>& buttons, std::function<void (int)> onResult);
 
-// A message the user can only acknowledge: one "Close" button, which Escape presses too.
+// A message's one button: "Close", which Escape presses too.
+std::vector<DialogButton> messageButtons();
+
+// A message the user can only acknowledge, with the message's button.
 void showThemedMessage (juce::Component* parent, const juce::String& title, const juce::String& message);
 
 } // namespace bopwellui

@@ -116,8 +116,9 @@ void CalibrationStatusLabel::paint (juce::Graphics& g)
             paintText (g, shownText, words, 2);
             break;
         case Mode::taps:
+            // The prompt stays in the middle, clear of the undo key the editor puts at the right.
             paintTapMarks (g);
-            paintText (g, shownText, words, 1);
+            paintText (g, shownText, frame.rect (wordsLeft, 0.0f, designWidth - 2.0f * wordsLeft, designHeight), 1);
             break;
         case Mode::busy: break;
     }
