@@ -200,7 +200,9 @@ void BopwellPopupMenu::placeBelowAnchor()
         return;
     const auto anchorBounds = anchor->getScreenBounds();
     scale = bopwellui::menuScale (anchorBounds.getHeight(), anchorDesignHeight);
-    setBounds (bopwellui::menuBoundsBelow (anchorBounds, scale, contentWidth, contentHeight, gap));
+    const auto below = bopwellui::menuBoundsBelow (anchorBounds, scale, contentWidth, contentHeight, gap);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (anchorBounds);
+    setBounds (display != nullptr ? bopwellui::menuKeptOnDisplay (below, anchorBounds, display->userArea) : below);
     resized(); // the scale may have changed without the size
 }
 

@@ -42,6 +42,17 @@ juce::Rectangle<int> menuBoundsBelow (juce::Rectangle<int> anchorScreenBounds, f
              juce::roundToInt (scale * (float)contentWidth), juce::roundToInt (scale * (float)contentHeight) };
 }
 
+juce::Rectangle<int> menuKeptOnDisplay (juce::Rectangle<int> menuBelow, juce::Rectangle<int> anchorScreenBounds, juce::Rectangle<int> displayArea)
+{
+    auto menu = menuBelow;
+    const auto gapPixels = menuBelow.getY() - anchorScreenBounds.getBottom();
+    const auto roomBelow = displayArea.getBottom() - menuBelow.getY();
+    const auto roomAbove = anchorScreenBounds.getY() - gapPixels - displayArea.getY();
+    if (menu.getHeight() > roomBelow && roomAbove > roomBelow)
+        menu.setY (anchorScreenBounds.getY() - gapPixels - menu.getHeight());
+    return menu.constrainedWithin (displayArea);
+}
+
 std::vector<juce::Rectangle<int>> menuRowBounds (const std::vector<PopupMenuItem>& items, float scale, int menuWidth)
 {
     const auto inset = juce::roundToInt ((float)menuLayout::inset * scale);

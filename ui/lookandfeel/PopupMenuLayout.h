@@ -52,6 +52,10 @@ int menuContentHeight (const std::vector<PopupMenuItem>& items);
 // On the screen: scaled, left-aligned with the anchor and the scaled gap below it.
 juce::Rectangle<int> menuBoundsBelow (juce::Rectangle<int> anchorScreenBounds, float scale, int contentWidth, int contentHeight, int gap);
 
+// The menu moved onto the display it opens on: above its anchor when there is more room there than
+// below and it does not fit below, and slid left or up where it would run off an edge.
+juce::Rectangle<int> menuKeptOnDisplay (juce::Rectangle<int> menuBelow, juce::Rectangle<int> anchorScreenBounds, juce::Rectangle<int> displayArea);
+
 // Within a menu of this pixel width: the rows stacked from the top inside the scaled inset.
 std::vector<juce::Rectangle<int>> menuRowBounds (const std::vector<PopupMenuItem>& items, float scale, int menuWidth);
 

@@ -103,3 +103,24 @@ TEST (PopupMenuLayout, RowsStackFromTheTopInsideTheInset)
     EXPECT_EQ (menuRowBounds (items, 1.5f, 234),
                (std::vector<juce::Rectangle<int>> { { 9, 9, 216, 36 }, { 9, 45, 216, 15 }, { 9, 60, 216, 36 } }));
 }
+
+TEST (PopupMenuLayout, AMenuStaysOnItsDisplay)
+{
+    const juce::Rectangle<int> display (0, 0, 1280, 800);
+    const juce::Rectangle<int> anchor (300, 200, 196, 37);
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<int> anchor;
+        juce::Rectangle<int> below;
+        juce::Rectangle<int> expected;
+    };
+    const Case cases[] {
+        { "fits below", anchor, { 300, 245, 200, 300 }, { 300, 245, 200, 300 } },
+        { "too long below, more room above", { 300, 600, 196, 37 }, { 300, 645, 200, 300 }, { 300, 292, 200, 300 } },
+        { "too long either way: as much as fits", { 300, 300, 196, 37 }, { 300, 345, 200, 900 }, { 300, 0, 200, 800 } },
+        { "off the right edge", { 1200, 200, 30, 33 }, { 1200, 239, 156, 100 }, { 1124, 239, 156, 100 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (menuKeptOnDisplay (c.below, c.anchor, display), c.expected) << c.what;
+}
