@@ -5,6 +5,7 @@
 #include "support/Eventually.h"
 #include "support/ProcessorAccess.h"
 #include "support/ProcessorHarness.h"
+#include "ui/EditorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,34 +24,16 @@ juce::StringArray pathsOf (std::initializer_list<juce::File> files)
     return paths;
 }
 
-// An editor over a processor on the manual clock, its drop box at hand and its status loop run
-// tick by tick.
-struct PackEditor : ::testing::Test
+// The editor fixture without a virtual desk, its drop box at hand.
+struct PackEditor : EditorFixture
 {
     PackEditor()
     {
-        h.processor.setEditorFactory ([] (SensorMidiProcessor& shown) { return new SensorMidiEditor (shown, nullptr); });
-        editor.reset (dynamic_cast<SensorMidiEditor*> (h.processor.createEditorIfNeeded()));
-        editor->setVisible (true);
-        editor->setAnnouncer ([] (const juce::String&, bopwellui::AnnouncementPriority) {});
+        makeEditor (nullptr);
         tick();
     }
 
-    ~PackEditor() override
-    {
-        h.processor.editorBeingDeleted (editor.get());
-        editor.reset();
-    }
-
-    void tick()
-    {
-        h.feed (quietDesk, 40);
-        h.processor.superviseTick();
-        nowMs += 33.0;
-        editor->refreshStatus (nowMs);
-    }
-
-    bopwellui::SampleDropBox& box() { return *dynamic_cast<bopwellui::SampleDropBox*> (editor->findChildWithID ("samplePackControl")); }
+    bopwellui::SampleDropBox& box() { return control<bopwellui::SampleDropBox> ("samplePackControl"); }
 
     // Runs the status loop until the custom load under way has ended.
     void tickUntilLoaded()
@@ -61,10 +44,6 @@ struct PackEditor : ::testing::Test
 
     std::atomic<bool>& loadBusy() { return SensorMidiProcessorTestAccess::packLoadBusy (h.processor); }
 
-    test::ProcessorHarness h;
-    DeskModel quietDesk;
-    std::unique_ptr<SensorMidiEditor> editor;
-    double nowMs = 1000.0;
     fixtures::ScratchFolder scratch;
 };
 } // namespace
