@@ -36,10 +36,11 @@ void describe (juce::Component& component, const juce::String& id, const juce::S
 }
 } // namespace
 
-SensorMidiEditor::SensorMidiEditor (SensorMidiProcessor& processorToShow, bopwellui::VirtualDesk* deskToPlay) :
+SensorMidiEditor::SensorMidiEditor (SensorMidiProcessor& processorToShow, bopwellui::VirtualDesk* deskToPlay, juce::File onboardingMarkerFile) :
     juce::AudioProcessorEditor (processorToShow), processor (processorToShow), desk (deskToPlay),
     lastStateRevision (processor.readStatus().stateRevision), lastPackResultGeneration (processor.readStatus().packResultGeneration),
-    lastSampleSetRevision (processor.readStatus().sampleSetRevision), surfaceWatch (processor.readStatus().calibrationRevision)
+    lastSampleSetRevision (processor.readStatus().sampleSetRevision), surfaceWatch (processor.readStatus().calibrationRevision),
+    onboardingMarker { std::move (onboardingMarkerFile) }
 {
     buildControls();
     showInitialValues (processor.readStatus());
@@ -62,6 +63,8 @@ SensorMidiEditor::SensorMidiEditor (SensorMidiProcessor& processorToShow, bopwel
     setResizable (false, false);
     setSize (bopwellui::DesignCanvas::width, bopwellui::DesignCanvas::height);
     startTimer (statusIntervalMs);
+    if (onboardingMarker.file != juce::File() && ! onboardingMarker.seen())
+        showOnboarding();
 }
 
 SensorMidiEditor::~SensorMidiEditor()
@@ -310,6 +313,8 @@ void SensorMidiEditor::optionChosen (BopwellOptionAction action)
         confirmFactoryCalibration();
     else if (onOptionAction != nullptr)
         onOptionAction (action);
+    else
+        handleOptionWithoutWindow (action);
 }
 
 void SensorMidiEditor::confirmFactoryCalibration()
@@ -375,12 +380,16 @@ void SensorMidiEditor::resized()
     place (retrySensorButton, 390, 137, 116, 33);
     place (advancedButton, 420, 420, 90, 24);
     place (calibrationStatus, 110, 78, 320, 33);
+    if (onboarding != nullptr)
+        onboarding->setBounds (getLocalBounds());
 }
 
 void SensorMidiEditor::paint (juce::Graphics& g) { g.fillAll (bopwellui::palette::window); }
 
 void SensorMidiEditor::paintOverChildren (juce::Graphics& g)
 {
+    if (isOnboardingShowing())
+        return; // the notice covers the help line and the rings
     const bopwellui::DesignCanvas canvas (getLocalBounds());
     const auto ring = [&] (const juce::Component& around, juce::Colour colour)
     {

@@ -3,6 +3,8 @@
 #include "processor/SensorMidiProcessor.h"
 #include "ui/Announcer.h"
 #include "ui/ControlHelp.h"
+#include "ui/OnboardingMarker.h"
+#include "ui/OnboardingOverlay.h"
 #include "ui/OptionsMenu.h"
 #include "ui/StatusRules.h"
 #include "ui/VirtualDesk.h"
@@ -31,8 +33,9 @@ class SensorMidiEditor final : public juce::AudioProcessorEditor, private juce::
 public:
     static constexpr int statusIntervalMs = 33;
 
-    // The desk may be null (a real sensor); when given, it must outlive the editor.
-    SensorMidiEditor (SensorMidiProcessor& processorToShow, bopwellui::VirtualDesk* deskToPlay);
+    // The desk may be null (a real sensor); when given, it must outlive the editor. Without a marker
+    // file the safety notice opens only when asked for.
+    SensorMidiEditor (SensorMidiProcessor& processorToShow, bopwellui::VirtualDesk* deskToPlay, juce::File onboardingMarkerFile = {});
     ~SensorMidiEditor() override;
 
     // One tick of the status loop at a monotonic time in milliseconds, as if the editor were on
@@ -156,6 +159,24 @@ private:
     juce::String announcedEvent;
     double calibrationStoppedUntilMs = 0.0;
     bool undoPending = false;
+
+    //==============================================================================
+    // Onboarding, About and the options an editor without a window handles itself
+public:
+    // Covers the editor with the safety and use notice, modally, until the user continues.
+    void showOnboarding();
+    bool isOnboardingShowing() const noexcept;
+    bopwellui::OnboardingOverlay* onboardingOverlay() const noexcept { return onboarding.get(); }
+
+    void showAbout();
+    static juce::String aboutMessage();
+
+private:
+    void dismissOnboarding();
+    void handleOptionWithoutWindow (BopwellOptionAction action);
+
+    bopwellui::OnboardingMarker onboardingMarker;
+    std::unique_ptr<bopwellui::OnboardingOverlay> onboarding;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SensorMidiEditor)
 };
