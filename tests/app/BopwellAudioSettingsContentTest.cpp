@@ -92,7 +92,8 @@ TEST (BopwellAudioSettingsContent, OnScreenEachLaunchOpensItsOwnDialog)
     EXPECT_TRUE (second->isShowing());
     EXPECT_FALSE (first->isResizable());
 
-    second->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    // As the keyboard would: the window's own key handling is not public.
+    static_cast<juce::Component&> (*second).keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_TRUE (bopwell::test::messagesEventually ([&] { return second == nullptr; }));
     EXPECT_TRUE (first->isShowing()) << "each closes on its own";
     first->exitModalState (0);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace bopwell;
@@ -44,7 +45,7 @@ struct CommandsRig
         return bytes;
     }
 
-    testing::ScratchFolder scratch;
+    bopwell::testing::ScratchFolder scratch;
     juce::PropertySet settings;
     test::ProcessorHarness harness;
     bool attached = true;
@@ -121,7 +122,7 @@ TEST (SetupCommands, EveryImportThatStopsShowsOneAlert)
     CommandsRig rig;
     auto damaged = rig.exportedBytes();
     static_cast<char*> (damaged.getData())[damaged.getSize() - 1] ^= 1;
-    juce::MemoryBlock oneMiB ("BWSE", 4);
+    juce::MemoryBlock oneMiB ("BWSETUP", 8);
     oneMiB.setSize (1'048'576, true);
     juce::MemoryBlock oneByteMore;
     oneByteMore.setSize (1'048'577, true);

@@ -49,7 +49,7 @@ struct FirstStart : ::testing::Test
         return *shown;
     }
 
-    testing::ScratchFolder scratch;
+    bopwell::testing::ScratchFolder scratch;
     const juce::File marker = scratch.file ("config/Bopwell/onboarding_v3_seen");
     test::ProcessorHarness h;
     std::unique_ptr<SensorMidiEditor> editor;
@@ -133,7 +133,7 @@ TEST_F (FirstStart, AFolderWhereTheMarkerShouldBeDoesNotCount)
 
 TEST (OnboardingMarker, IsWrittenThroughATemporaryFileThatDoesNotStay)
 {
-    testing::ScratchFolder scratch;
+    bopwell::testing::ScratchFolder scratch;
     const bopwellui::OnboardingMarker marker { scratch.file ("Bopwell/onboarding_v3_seen") };
     EXPECT_FALSE (marker.seen());
 
