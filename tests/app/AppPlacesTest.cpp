@@ -37,34 +37,19 @@ TEST (AppPlaces, OnLinuxTheXdgFoldersHoldEverythingWithDefaultsUnderHome)
         Places expected;
     };
     const Case cases[] = {
-        { "nothing set: ~/.config, and ~/.cache for the lock and the socket",
-          "",
-          "",
-          "",
+        { "nothing set: ~/.config, and ~/.cache for the lock and the socket", "", "", "",
           { "/home/ana/.config/Bopwell/Bopwell.settings", "/home/ana/.config/Bopwell/onboarding_v3_seen",
             "/home/ana/.cache/Bopwell/motion-sensor.lock", "/home/ana/.cache/Bopwell/instance.socket" } },
-        { "all set: the lock and the socket go to the runtime folder",
-          "/cfg",
-          "/cache",
-          "/run/user/1000",
+        { "all set: the lock and the socket go to the runtime folder", "/cfg", "/cache", "/run/user/1000",
           { "/cfg/Bopwell/Bopwell.settings", "/cfg/Bopwell/onboarding_v3_seen", "/run/user/1000/Bopwell/motion-sensor.lock",
             "/run/user/1000/Bopwell/instance.socket" } },
-        { "no runtime folder: the lock and the socket go to the cache",
-          "/cfg",
-          "/cache",
-          "",
+        { "no runtime folder: the lock and the socket go to the cache", "/cfg", "/cache", "",
           { "/cfg/Bopwell/Bopwell.settings", "/cfg/Bopwell/onboarding_v3_seen", "/cache/Bopwell/motion-sensor.lock",
             "/cache/Bopwell/instance.socket" } },
-        { "relative values count as unset",
-          "cfg",
-          "cache",
-          "run/user/1000",
+        { "relative values count as unset", "cfg", "cache", "run/user/1000",
           { "/home/ana/.config/Bopwell/Bopwell.settings", "/home/ana/.config/Bopwell/onboarding_v3_seen",
             "/home/ana/.cache/Bopwell/motion-sensor.lock", "/home/ana/.cache/Bopwell/instance.socket" } },
-        { "a trailing slash changes nothing",
-          "/cfg/",
-          "",
-          "/run/user/1000/",
+        { "a trailing slash changes nothing", "/cfg/", "", "/run/user/1000/",
           { "/cfg/Bopwell/Bopwell.settings", "/cfg/Bopwell/onboarding_v3_seen", "/run/user/1000/Bopwell/motion-sensor.lock",
             "/run/user/1000/Bopwell/instance.socket" } },
     };
@@ -83,8 +68,8 @@ TEST (AppPlaces, OnMacOsTheLibraryFolderHoldsEverything)
 
 TEST (AppPlaces, TheSettingsOptionsOpenTheSettingsFileAsXml)
 {
-    for (const auto& places :
-         { AppPlaces::forXdg ({ juce::File ("/home/ana"), "", "", "" }), AppPlaces::forLibrary (juce::File ("/Users/ana/Library")) })
+    for (const auto& places : { AppPlaces::forXdg ({ juce::File ("/home/ana"), "", "", "" }),
+                                AppPlaces::forLibrary (juce::File ("/Users/ana/Library")) })
         EXPECT_EQ (settingsFileOptions (places).getDefaultFile(), places.settingsFile);
 
     bopwell::testing::ScratchFolder scratch;
