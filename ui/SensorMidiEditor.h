@@ -171,6 +171,9 @@ public:
     void showAbout();
     static juce::String aboutMessage();
 
+    // While the notice shows, the keyboard belongs to it: the window hands its focus to the editor.
+    void focusGained (FocusChangeType cause) override;
+
 private:
     void dismissOnboarding();
     void handleOptionWithoutWindow (BopwellOptionAction action);

@@ -16,9 +16,15 @@ void SensorMidiEditor::showOnboarding()
     onboarding->setBounds (getLocalBounds());
     if (! onboarding->isCurrentlyModal (false))
         onboarding->enterModalState (false, nullptr, false);
-    // Before the window is on screen there is no focus to take; the window hands it to the modal
-    // overlay when it comes to the front.
+    // Before the window is on screen there is no focus to take; the editor passes it on once the
+    // window gives it the focus.
     if (isShowing())
+        onboarding->grabKeyboardFocus();
+}
+
+void SensorMidiEditor::focusGained (FocusChangeType)
+{
+    if (isOnboardingShowing())
         onboarding->grabKeyboardFocus();
 }
 

@@ -122,7 +122,7 @@ TEST_F (FirstStart, AFolderWhereTheMarkerShouldBeDoesNotCount)
 {
     overlay().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     marker.deleteFile();
-    ASSERT_TRUE (marker.createDirectory());
+    ASSERT_TRUE (marker.getChildFile ("inside").create()); // a folder that is not empty cannot be replaced
 
     openEditor();
     EXPECT_TRUE (editor->isOnboardingShowing());
@@ -211,7 +211,7 @@ TEST_F (FirstStart, OnScreenTheNoticeTakesTheKeyboardFocus)
 {
     BOPWELL_SKIP_WITHOUT_DISPLAY();
     editor->addToDesktop (0);
-    editor->showOnboarding();
+    editor->grabKeyboardFocus(); // as the window does when it comes to the front
     EXPECT_TRUE (overlay().hasKeyboardFocus (false));
     overlay().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_TRUE (editor->hasKeyboardFocus (false)) << "the desk keys work again";
