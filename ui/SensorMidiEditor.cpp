@@ -36,11 +36,10 @@ void describe (juce::Component& component, const juce::String& id, const juce::S
 }
 } // namespace
 
-SensorMidiEditor::SensorMidiEditor (SensorMidiProcessor& processorToShow, bopwellui::VirtualDesk* deskToPlay, juce::File onboardingMarkerFile) :
+SensorMidiEditor::SensorMidiEditor (SensorMidiProcessor& processorToShow, bopwellui::VirtualDesk* deskToPlay, juce::File marker) :
     juce::AudioProcessorEditor (processorToShow), processor (processorToShow), desk (deskToPlay),
     lastStateRevision (processor.readStatus().stateRevision), lastPackResultGeneration (processor.readStatus().packResultGeneration),
-    lastSampleSetRevision (processor.readStatus().sampleSetRevision), surfaceWatch (processor.readStatus().calibrationRevision),
-    onboardingMarker { std::move (onboardingMarkerFile) }
+    lastSampleSetRevision (processor.readStatus().sampleSetRevision), surfaceWatch (processor.readStatus().calibrationRevision)
 {
     buildControls();
     showInitialValues (processor.readStatus());
@@ -63,6 +62,7 @@ SensorMidiEditor::SensorMidiEditor (SensorMidiProcessor& processorToShow, bopwel
     setResizable (false, false);
     setSize (bopwellui::DesignCanvas::width, bopwellui::DesignCanvas::height);
     startTimer (statusIntervalMs);
+    onboardingMarker.file = std::move (marker);
     if (onboardingMarker.file != juce::File() && ! onboardingMarker.seen())
         showOnboarding();
 }

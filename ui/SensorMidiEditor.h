@@ -35,7 +35,7 @@ public:
 
     // The desk may be null (a real sensor); when given, it must outlive the editor. Without a marker
     // file the safety notice opens only when asked for.
-    SensorMidiEditor (SensorMidiProcessor& processorToShow, bopwellui::VirtualDesk* deskToPlay, juce::File onboardingMarkerFile = {});
+    SensorMidiEditor (SensorMidiProcessor& processorToShow, bopwellui::VirtualDesk* deskToPlay, juce::File marker = {});
     ~SensorMidiEditor() override;
 
     // One tick of the status loop at a monotonic time in milliseconds, as if the editor were on
