@@ -22,6 +22,8 @@ public:
 
     // Hands the editor's option choices to this window, for as long as the window lives.
     void bindEditorOptions();
+
+    // Save Setup and Load Setup: refused while a session or a pack load runs, else a file chooser.
     void beginExportSetup();
     void beginImportSetup();
 
