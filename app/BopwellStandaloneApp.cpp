@@ -105,7 +105,8 @@ SensorMidiProcessor* BopwellStandaloneApp::makeProcessor()
         desk = std::make_unique<bopwell::SimulatedDesk> (bopwell::AppPlaces::forThisUser().sensorLock);
 
     auto processor = std::make_unique<SensorMidiProcessor> (bopwell::EngineClock::steady(), desk->sensorPlatform());
-    processor->setEditorFactory ([shownDesk = desk.get()] (SensorMidiProcessor& shown) { return new SensorMidiEditor (shown, shownDesk); });
+    processor->setEditorFactory ([shownDesk = desk.get()] (SensorMidiProcessor& shown)
+                                 { return new SensorMidiEditor (shown, shownDesk, bopwell::AppPlaces::forThisUser().onboardingMarker); });
     return processor.release();
 }
 

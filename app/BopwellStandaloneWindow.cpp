@@ -1,7 +1,9 @@
 #include "app/BopwellStandaloneWindow.h"
 
+#include "app/BopwellAudioSettingsContent.h"
 #include "app/WindowPlacement.h"
 #include "processor/SensorMidiProcessor.h"
+#include "ui/SensorMidiEditor.h"
 
 namespace
 {
@@ -36,6 +38,12 @@ BopwellStandaloneWindow::BopwellStandaloneWindow (juce::PropertySet& settings) :
     // desk keys would never reach the editor; without it, the focus falls to the editor.
     setWantsKeyboardFocus (false);
     placeFromSettings (settings);
+    setupCommands = std::make_unique<bopwell::SetupCommands> (
+        settings, [this] { return processor(); },
+        [this] (const bopwell::SetupChooserRequest& request, std::function<void (const juce::File&)> onChosen)
+        { setupChoosers.open (request, std::move (onChosen)); },
+        [this] (const bopwell::SetupAlert& alert) { bopwell::showSetupAlert (getContentComponent(), alert); });
+    bindEditorOptions();
 
     if (auto* shown = processor())
         savedRevisions = revisionsOf (*shown);
@@ -67,3 +75,56 @@ void BopwellStandaloneWindow::timerCallback()
         file->saveIfNeeded();
     savedRevisions = revisions;
 }
+
+SensorMidiEditor* BopwellStandaloneWindow::shownEditor() const
+{
+    auto* shown = getAudioProcessor();
+    return shown != nullptr ? dynamic_cast<SensorMidiEditor*> (shown->getActiveEditor()) : nullptr;
+}
+
+void BopwellStandaloneWindow::bindEditorOptions()
+{
+    auto* editor = shownEditor();
+    if (editor == nullptr)
+        return;
+    // The editor may outlive the window by a moment at shutdown; a choice made then goes nowhere.
+    editor->onOptionAction = [window = juce::Component::SafePointer<BopwellStandaloneWindow> (this)] (BopwellOptionAction action)
+    {
+        if (window != nullptr)
+            window->handleOptionAction (action);
+    };
+}
+
+void BopwellStandaloneWindow::handleOptionAction (BopwellOptionAction action)
+{
+    switch (action)
+    {
+        case BopwellOptionAction::audioSettings: showAudioSettings(); break;
+        case BopwellOptionAction::saveSetup: beginExportSetup(); break;
+        case BopwellOptionAction::loadSetup: beginImportSetup(); break;
+        case BopwellOptionAction::restoreFactoryCalibration: break; // the editor's own, never handed on
+        case BopwellOptionAction::safetyNotice:
+            if (auto* editor = shownEditor())
+                editor->showOnboarding();
+            break;
+        case BopwellOptionAction::about:
+            if (auto* editor = shownEditor())
+                editor->showAbout();
+            break;
+    }
+}
+
+void BopwellStandaloneWindow::showAudioSettings()
+{
+    auto& shown = *getAudioProcessor();
+    const auto channels = [&shown] (bool isInput)
+    {
+        auto* bus = shown.getBus (isInput, 0);
+        return bus != nullptr ? bus->getNumberOfChannels() : 0;
+    };
+    BopwellAudioSettingsContent::launchDialog (pluginHolder->deviceManager, channels (true), channels (false));
+}
+
+void BopwellStandaloneWindow::beginExportSetup() { setupCommands->beginExport(); }
+
+void BopwellStandaloneWindow::beginImportSetup() { setupCommands->beginImport(); }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/SetupCommands.h"
 #include "app/StandaloneHosting.h"
+#include "ui/OptionsMenu.h"
 
+class SensorMidiEditor;
 class SensorMidiProcessor;
 
 // The main window: JUCE's standalone window under the native title bar, opening where the user
@@ -17,10 +20,23 @@ public:
 
     SensorMidiProcessor* processor() const;
 
+    // Hands the editor's option choices to this window, for as long as the window lives.
+    void bindEditorOptions();
+
+    // Save Setup and Load Setup: refused while a session or a pack load runs, else a file chooser.
+    void beginExportSetup();
+    void beginImportSetup();
+
 private:
+    SensorMidiEditor* shownEditor() const;
+    void handleOptionAction (BopwellOptionAction action);
+    void showAudioSettings();
+
     void placeFromSettings (juce::PropertySet& settings);
     void timerCallback() override;
 
     // The processor's state and settings counters when the state was last saved.
     std::pair<int, int> savedRevisions;
+    bopwell::SetupFileChoosers setupChoosers;
+    std::unique_ptr<bopwell::SetupCommands> setupCommands;
 };

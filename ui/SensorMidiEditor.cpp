@@ -36,7 +36,7 @@ void describe (juce::Component& component, const juce::String& id, const juce::S
 }
 } // namespace
 
-SensorMidiEditor::SensorMidiEditor (SensorMidiProcessor& processorToShow, bopwellui::VirtualDesk* deskToPlay) :
+SensorMidiEditor::SensorMidiEditor (SensorMidiProcessor& processorToShow, bopwellui::VirtualDesk* deskToPlay, juce::File marker) :
     juce::AudioProcessorEditor (processorToShow), processor (processorToShow), desk (deskToPlay),
     lastStateRevision (processor.readStatus().stateRevision), lastPackResultGeneration (processor.readStatus().packResultGeneration),
     lastSampleSetRevision (processor.readStatus().sampleSetRevision), surfaceWatch (processor.readStatus().calibrationRevision)
@@ -62,6 +62,9 @@ SensorMidiEditor::SensorMidiEditor (SensorMidiProcessor& processorToShow, bopwel
     setResizable (false, false);
     setSize (bopwellui::DesignCanvas::width, bopwellui::DesignCanvas::height);
     startTimer (statusIntervalMs);
+    onboardingMarker.file = std::move (marker);
+    if (onboardingMarker.file != juce::File() && ! onboardingMarker.seen())
+        showOnboarding();
 }
 
 SensorMidiEditor::~SensorMidiEditor()
@@ -302,6 +305,8 @@ void SensorMidiEditor::optionChosen (BopwellOptionAction action)
         confirmFactoryCalibration();
     else if (onOptionAction != nullptr)
         onOptionAction (action);
+    else
+        handleOptionWithoutWindow (action);
 }
 
 void SensorMidiEditor::confirmFactoryCalibration()
@@ -368,12 +373,16 @@ void SensorMidiEditor::resized()
     place (retrySensorButton, 390, 137, 116, 33);
     place (advancedButton, 420, 420, 90, 24);
     place (calibrationStatus, 110, 78, 320, 33);
+    if (onboarding != nullptr)
+        onboarding->setBounds (getLocalBounds());
 }
 
 void SensorMidiEditor::paint (juce::Graphics& g) { g.fillAll (bopwellui::palette::window); }
 
 void SensorMidiEditor::paintOverChildren (juce::Graphics& g)
 {
+    if (isOnboardingShowing())
+        return; // the notice covers the help line and the rings
     const bopwellui::DesignCanvas canvas (getLocalBounds());
     const auto ring = [&] (const juce::Component& around, juce::Colour colour)
     {

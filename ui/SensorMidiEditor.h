@@ -5,6 +5,8 @@
 #include "ui/CalibrationRules.h"
 #include "ui/ControlHelp.h"
 #include "ui/DialogPresenter.h"
+#include "ui/OnboardingMarker.h"
+#include "ui/OnboardingOverlay.h"
 #include "ui/OptionsMenu.h"
 #include "ui/StatusRules.h"
 #include "ui/VirtualDesk.h"
@@ -35,8 +37,9 @@ class SensorMidiEditor final : public juce::AudioProcessorEditor, private juce::
 public:
     static constexpr int statusIntervalMs = 33;
 
-    // The desk may be null (a real sensor); when given, it must outlive the editor.
-    SensorMidiEditor (SensorMidiProcessor& processorToShow, bopwellui::VirtualDesk* deskToPlay);
+    // The desk may be null (a real sensor); when given, it must outlive the editor. Without a marker
+    // file the safety notice opens only when asked for.
+    SensorMidiEditor (SensorMidiProcessor& processorToShow, bopwellui::VirtualDesk* deskToPlay, juce::File marker = {});
     ~SensorMidiEditor() override;
 
     // One tick of the status loop at a monotonic time in milliseconds, as if the editor were on
@@ -197,6 +200,26 @@ private:
 
     bopwellui::DialogPresenter presentDialog = bopwellui::themedDialogPresenter();
     std::function<double()> clockMs = [] { return juce::Time::getMillisecondCounterHiRes(); };
+
+    // Onboarding, About and the options an editor without a window handles itself
+public:
+    // Covers the editor with the safety and use notice, modally, until the user continues.
+    void showOnboarding();
+    bool isOnboardingShowing() const noexcept;
+    bopwellui::OnboardingOverlay* onboardingOverlay() const noexcept { return onboarding.get(); }
+
+    void showAbout();
+    static juce::String aboutMessage();
+
+    // While the notice shows, the keyboard belongs to it: the window hands its focus to the editor.
+    void focusGained (FocusChangeType cause) override;
+
+private:
+    void dismissOnboarding();
+    void handleOptionWithoutWindow (BopwellOptionAction action);
+
+    bopwellui::OnboardingMarker onboardingMarker;
+    std::unique_ptr<bopwellui::OnboardingOverlay> onboarding;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SensorMidiEditor)
 };

@@ -10,6 +10,9 @@ places="$(mktemp -d)"
 mkdir -m 700 "$places/config" "$places/runtime"
 export XDG_CONFIG_HOME="$places/config" XDG_RUNTIME_DIR="$places/runtime"
 settings="$XDG_CONFIG_HOME/Bopwell/Bopwell.settings"
+# These tests start past the safety notice, as every start after the first does.
+mkdir -p "$XDG_CONFIG_HOME/Bopwell"
+printf 'seen v1\r\n' > "$XDG_CONFIG_HOME/Bopwell/onboarding_v3_seen"
 app_pids=()
 # Whatever fails, no app started here outlives the test.
 trap 'for p in "${app_pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$places"' EXIT

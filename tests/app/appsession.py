@@ -1,0 +1,84 @@
+"""What the Python app tests share: starting Bopwell in the private X server with folders of the
+test's own, finding its windows, looking at pixels, clicking and pressing keys as a user would."""
+import os
+import signal
+import subprocess
+import sys
+import time
+
+ONBOARDING_MARKER = "config/Bopwell/onboarding_v3_seen"
+
+
+def run(*args):
+    return subprocess.run(args, check=True, capture_output=True, text=True).stdout.strip()
+
+
+def fail(message):
+    print(message, file=sys.stderr)
+    sys.exit(1)
+
+
+def make_places(places, notice_read=True):
+    """The test's own config, runtime and home folders; with the safety notice already read, unless
+    the test is about the notice."""
+    for sub in ("config", "runtime", "home", "home/Desktop"):
+        os.makedirs(f"{places}/{sub}", 0o700, exist_ok=True)
+    if notice_read:
+        os.makedirs(os.path.dirname(f"{places}/{ONBOARDING_MARKER}"), exist_ok=True)
+        with open(f"{places}/{ONBOARDING_MARKER}", "wb") as marker:
+            marker.write(b"seen v1\r\n")
+
+
+def find_window(name, seconds=15.0):
+    """The id of the shown window with exactly this name, once there is one; None after the time."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"], capture_output=True, text=True)
+        if found.stdout.strip():
+            return found.stdout.split()[0]
+        time.sleep(0.1)
+    return None
+
+
+class App:
+    def __init__(self, app, places):
+        env = dict(os.environ, XDG_CONFIG_HOME=f"{places}/config", XDG_RUNTIME_DIR=f"{places}/runtime", HOME=f"{places}/home")
+        self.process = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.window = find_window("Bopwell")
+        if self.window is None:
+            self.quit()
+            fail("no window titled Bopwell appeared")
+        self.shot = f"{places}/shot.png"
+
+    def screenshot(self, path, window=None):
+        run("import", "-window", window or self.window, path)
+
+    def pixel(self, point, window=None):
+        self.screenshot(self.shot, window)
+        return run("convert", self.shot, "-format", f"%[hex:p{{{point[0]},{point[1]}}}]", "info:").upper()[:6]
+
+    def wait_for(self, point, predicate, what, seconds=3.0, window=None):
+        colour = None
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            colour = self.pixel(point, window)
+            if predicate(colour):
+                return colour
+            time.sleep(0.05)
+        self.quit()
+        fail(f"{what}: the pixel at {point} stayed #{colour}")
+
+    def click(self, point, button=1, times=1, window=None):
+        run("xdotool", "mousemove", "--window", window or self.window, str(point[0]), str(point[1]), "click", "--repeat", str(times),
+            "--delay", "8", str(button))
+
+    def key(self, name, window=None):
+        run("xdotool", "key", "--window", window or self.window, name)
+
+    def quit(self):
+        self.process.send_signal(signal.SIGINT)
+        try:
+            return self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            fail("the app did not quit within 10 s of Ctrl+C")
