@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diagnostics/SessionRecorder.h"
+#include "packs/PackFixtures.h"
 
 #include <juce_core/juce_core.h>
 
@@ -68,24 +69,17 @@ private:
 class TempFolder
 {
 public:
-    TempFolder() :
-        folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("bopwell-session", {}, false))
-    {
-        folder.createDirectory();
-    }
-    ~TempFolder()
-    {
-        folder.setReadOnly (false);
-        folder.deleteRecursively();
-    }
+    TempFolder() = default;
+    // Some tests take the write permission away; the folder must still go.
+    ~TempFolder() { scratch.root().setReadOnly (false); }
     TempFolder (const TempFolder&) = delete;
     TempFolder& operator= (const TempFolder&) = delete;
 
-    juce::File file (const char* name) const { return folder.getChildFile (name); }
-    const juce::File& get() const { return folder; }
+    juce::File file (const char* name) const { return scratch.file (name); }
+    const juce::File& get() const { return scratch.root(); }
 
 private:
-    juce::File folder;
+    bopwell::testing::ScratchFolder scratch;
 };
 
 inline std::vector<std::string> fileLines (const juce::File& file)

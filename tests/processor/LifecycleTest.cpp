@@ -104,9 +104,11 @@ TEST (Lifecycle, RetrySensorRestartsTheStreamWithPowerOff)
     p.handleSensorSample ({ 0.0, 0.0, -1.0 });
     ASSERT_TRUE (p.setPower (true));
 
+    // The hub's own thread moves the clock on meanwhile; the watch starts no earlier than the retry.
+    const auto retriedAtNs = rig.clock.nowNs();
     p.retrySensor();
     EXPECT_FALSE (p.readStatus().powerOn);
-    EXPECT_GE (SensorMidiProcessorTestAccess::state (p).sensorWatchStartNs.load(), rig.clock.nowNs() - second);
+    EXPECT_GE (SensorMidiProcessorTestAccess::state (p).sensorWatchStartNs.load(), retriedAtNs);
     ASSERT_TRUE (test::eventually ([&] { return p.readStatus().lastSampleNs != 0 && p.readStatus().sensorRunning; }));
     EXPECT_EQ (rig.hub.openManagers(), 1);
 }
