@@ -144,9 +144,6 @@ void SensorMidiEditor::announceEvent (const bopwell::ProcessorStatus& status)
 
 void SensorMidiEditor::showStatusLine (const bopwell::ProcessorStatus& status, double nowMs)
 {
-    if (calibrationStoppedUntilMs > 0.0 && nowMs >= calibrationStoppedUntilMs)
-        calibrationStoppedUntilMs = 0.0;
-
     const auto line = bopwellui::statusLine (status, { texts.restoreMessage, texts.sessionErrorText, transientStatus }, diagnosticsVisible);
     statusReadout.setText (line, juce::dontSendNotification);
     if (statusLineTakesCalibrationLabel (status, nowMs))
