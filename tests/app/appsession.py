@@ -57,16 +57,32 @@ class App:
         self.screenshot(self.shot, window)
         return run("convert", self.shot, "-format", f"%[hex:p{{{point[0]},{point[1]}}}]", "info:").upper()[:6]
 
-    def wait_for(self, point, predicate, what, seconds=3.0, window=None):
-        colour = None
+    def look_for(self, point, predicate, seconds, window=None):
+        """The pixel's colour once the predicate holds, or None after the time."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
             colour = self.pixel(point, window)
             if predicate(colour):
                 return colour
             time.sleep(0.05)
-        self.quit()
-        fail(f"{what}: the pixel at {point} stayed #{colour}")
+        return None
+
+    def wait_for(self, point, predicate, what, seconds=3.0, window=None):
+        colour = self.look_for(point, predicate, seconds, window)
+        if colour is None:
+            colour = self.pixel(point, window)
+            self.quit()
+            fail(f"{what}: the pixel at {point} stayed #{colour}")
+        return colour
+
+    def first_click(self, point, seen_at, predicate, what):
+        """A click on a window that has only just painted: under a loaded X server its first click can
+        arrive before the window takes input, so an unanswered click is made once more. Only for
+        clicks whose repetition changes nothing."""
+        self.click(point)
+        if self.look_for(seen_at, predicate, 1.5) is None:
+            self.click(point)
+        return self.wait_for(seen_at, predicate, what)
 
     def click(self, point, button=1, times=1, window=None):
         run("xdotool", "mousemove", "--window", window or self.window, str(point[0]), str(point[1]), "click", "--repeat", str(times),
