@@ -4,14 +4,18 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME bopwell)
 set(CPACK_PACKAGE_VENDOR Bopwell)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tap the desk to play percussion samples")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Bopwell turns a laptop's built-in motion sensor into a percussion trigger: tap the desk the \
-laptop stands on and it plays a sample, within milliseconds. It comes with nine sample packs, \
-opens your own samples and .bopwellpack files, and learns the surface it stands on in a short \
-calibration.\n\
-On Linux the sensor is not read yet: Bopwell plays a virtual desk instead, tapped with the keys 1 \
-to 9 and the mouse.\n\
-The package also holds bopwell-cli, which runs the same engine without a window.")
+# Wrapped and split into paragraphs by hand: the control file keeps the lines as they are.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Bopwell turns a laptop's built-in motion sensor into a percussion trigger:"
+  "tap the desk the laptop stands on and it plays a sample, within milliseconds."
+  "It comes with nine sample packs, opens your own samples and .bopwellpack"
+  "files, and learns the surface it stands on in a short calibration."
+  ""
+  "On Linux the sensor is not read yet: Bopwell plays a virtual desk instead,"
+  "tapped with the keys 1 to 9 and the mouse."
+  ""
+  "The package also holds bopwell-cli, which runs the same engine without a"
+  "window.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
