@@ -4,9 +4,13 @@
 #include "app/WindowPlacement.h"
 #include "processor/SensorMidiProcessor.h"
 #include "ui/SensorMidiEditor.h"
+#include "ui/art/AppIcon.h"
 
 namespace
 {
+// Large enough for a dock's big icons; the window manager scales it down for the title bar.
+constexpr int windowIconSize = 128;
+
 std::vector<bopwell::DisplayArea> desktopDisplays()
 {
     std::vector<bopwell::DisplayArea> areas;
@@ -33,6 +37,10 @@ BopwellStandaloneWindow::BopwellStandaloneWindow (juce::PropertySet& settings) :
     const auto contentSize = getContentComponent()->getBounds();
     setUsingNativeTitleBar (true);
     setTitleBarHeight (0);
+    // The native title bar gave the window a new peer; the icon goes to that one, for the task
+    // bar and the window switcher.
+    if (auto* peer = getPeer())
+        peer->setIcon (bopwellui::appIcon (windowIconSize));
     setContentComponentSize (contentSize.getWidth(), contentSize.getHeight());
     // When the window is activated the focus goes to the window itself if it wants it, and the
     // desk keys would never reach the editor; without it, the focus falls to the editor.

@@ -71,3 +71,19 @@ PY
   [ -f "$places/state" ] || return 0
   "$cli" setup decode "$places/state"
 }
+
+# The sample paths in the processor state that the settings file holds now, one a line.
+saved_sample_paths() {
+  saved_state | python3 -c 'import json, sys; text = sys.stdin.read(); text and print("\n".join(json.loads(text)["state"]["samplePaths"]))'
+}
+
+# Waits up to 10 s for the saved state to hold the given pack among its samples; fails after that,
+# saying what it holds instead.
+wait_for_saved_pack() {
+  for _ in $(seq 100); do
+    saved_sample_paths | grep -qxF "$1" && return 0
+    sleep 0.1
+  done
+  echo "the app never saved a state with $1; it saved: $(saved_sample_paths)" >&2
+  return 1
+}
