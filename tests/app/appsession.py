@@ -71,8 +71,7 @@ class App:
         colour = self.look_for(point, predicate, seconds, window)
         if colour is None:
             colour = self.pixel(point, window)
-            self.quit()
-            fail(f"{what}: the pixel at {point} stayed #{colour}")
+            self.fail(f"{what}: the pixel at {point} stayed #{colour}")
         return colour
 
     def first_click(self, point, seen_at, predicate, what):
@@ -90,6 +89,14 @@ class App:
 
     def key(self, name, window=None):
         run("xdotool", "key", "--window", window or self.window, name)
+
+    def fail(self, message):
+        """Ends the test with the message and a picture of the whole screen as it was, taken before
+        the app quits, to look at."""
+        shot = f"/tmp/bopwell-{os.path.basename(sys.argv[0])}-failure.png"
+        taken = subprocess.run(["import", "-window", "root", shot], capture_output=True).returncode == 0
+        self.quit()
+        fail(message + (f" (the screen: {shot})" if taken else ""))
 
     def quit(self):
         self.process.send_signal(signal.SIGINT)
