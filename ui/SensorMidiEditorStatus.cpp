@@ -18,6 +18,8 @@ void SensorMidiEditor::refreshStatus (double nowMs)
     showPackResult (status);
     showMeters (status);
     showSessionCue (status);
+    if (diagnosticsVisible)
+        showDiagnosticViews (status);
     surfaceWatch.update (status, nowMs);
     showCalibrationScreens (status, nowMs);
     recordSessionButton.setButtonText (status.sessionRunning ? "Stop" : "Session");
@@ -32,8 +34,6 @@ void SensorMidiEditor::refreshStatus (double nowMs)
         shownHits = status.hitsAccepted;
         hitsReadout.setText ("Hits: " + juce::String (shownHits), juce::dontSendNotification);
     }
-    if (diagnosticsVisible)
-        showDiagnosticViews (status);
     announceEvent (status);
     showStatusLine (status, nowMs);
 }
