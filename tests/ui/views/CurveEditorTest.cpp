@@ -201,3 +201,28 @@ TEST (CurveEditor, PaintsTheCurveItsPointsAndTheLastHit)
     const auto withoutHit = widgetfixtures::paintOver (editor, juce::Colours::black);
     EXPECT_EQ (withoutHit.getPixelAt (juce::roundToInt (at (0.8, 0).x), 68), background) << "no hit, no marker";
 }
+
+TEST (CurveEditor, AHandleThatCannotBendIsDrawnDim)
+{
+    struct Case
+    {
+        const char* name;
+        VelocityCurve curve;
+        juce::Colour ring;
+    };
+    const Case cases[] = {
+        { "rising segment", identity, juce::Colour (0xff7fc4ff) },
+        { "flat segment", { { { 0.0, 0.5 }, { 1.0, 0.5 } }, { 0.5 } }, juce::Colour (0xff3d4a59) },
+    };
+    for (const auto& c : cases)
+    {
+        auto curve = c.curve;
+        CurveEditor editor (curve);
+        // 221 × 81 puts the handle at (0.5, 0.5) on the pixel centre (110.5, 40.5); the pixel 4 above
+        // it lies wholly inside the ring's stroke.
+        editor.setSize (221, 81);
+        const auto image = widgetfixtures::paintOver (editor, juce::Colours::black);
+        EXPECT_TRUE (widgetfixtures::sameInk (image.getPixelAt (110, 36), c.ring))
+            << c.name << ": " << image.getPixelAt (110, 36).toDisplayString (true);
+    }
+}
