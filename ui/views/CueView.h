@@ -23,8 +23,6 @@ struct CueFace
     Layout layout = Layout::prompt;
     juce::String number; // the count-in's seconds or the hits asked for
     juce::String line;
-
-    bool operator== (const CueFace&) const = default;
 };
 
 // The end of a measurement window that counts as rest, so hits there are not asked for.

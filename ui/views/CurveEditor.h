@@ -37,8 +37,6 @@ struct CurveGrab
 
     Mode mode = Mode::none;
     int index = -1;
-
-    bool operator== (const CurveGrab&) const = default;
 };
 
 // The handle that bends segment j: halfway along its inputs, at the curve's own level there.
