@@ -29,6 +29,9 @@ struct VelocityCurve
 inline constexpr int velocityTableSize = 512;
 using VelocityTable = std::array<float, velocityTableSize>;
 
+// The curve's output at input c: its first y before the first point, its last y after the last.
+double velocityCurveAt (const VelocityCurve& curve, double c);
+
 // Samples the curve at i / 511 for every entry. Needs at least one point and, between points,
 // one shape per segment.
 VelocityTable buildVelocityTable (const VelocityCurve& curve);

@@ -44,6 +44,7 @@ SensorMidiEditor::SensorMidiEditor (SensorMidiProcessor& processorToShow, bopwel
     buildControls();
     showInitialValues (processor.readStatus());
     attachHandlers();
+    attachViewHandlers();
     addChildrenInStackingOrder();
     setFocusOrder();
     sampleShell.toBack();
@@ -61,6 +62,7 @@ SensorMidiEditor::SensorMidiEditor (SensorMidiProcessor& processorToShow, bopwel
                                      bopwellui::DesignCanvas::height);
     setResizable (false, false);
     setSize (bopwellui::DesignCanvas::width, bopwellui::DesignCanvas::height);
+    showMeters (processor.readStatus()); // the meter starts from the processor's values, not from zero
     startTimer (statusIntervalMs);
     onboardingMarker.file = std::move (marker);
     if (onboardingMarker.file != juce::File() && ! onboardingMarker.seen())
@@ -82,6 +84,10 @@ void SensorMidiEditor::buildControls()
     describe (cooldownDial, "cooldownControl", "Cooldown", {});
 
     character.setComponentID ("character");
+    curveEditor.setComponentID ("curveEditor");
+    levelMeter.setComponentID ("levelMeter");
+    scopeView.setComponentID ("scopeView");
+    cueView.setComponentID ("cueView");
     sampleShell.setComponentID ("sampleShell");
     curveCaption.setText ("Velocity sensitivity   -   X: input force      Y: output level", juce::dontSendNotification);
     curveCaption.setFont (bopwellui::makeFont (bopwellui::FontFace::handwritten, 11.0f, false));
@@ -159,6 +165,7 @@ void SensorMidiEditor::buildControls()
 void SensorMidiEditor::showInitialValues (const bopwell::ProcessorStatus& status)
 {
     refreshTexts (status);
+    showCurve();
     setSensitivityFromK (status.thresholdK);
     showQuietly (cooldownDial, status.cooldownMs);
     showQuietly (volumeControl, status.masterGain * 100.0);

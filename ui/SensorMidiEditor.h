@@ -13,7 +13,11 @@
 #include "ui/art/Character.h"
 #include "ui/art/SampleShellBackground.h"
 #include "ui/lookandfeel/BopwellPopupMenu.h"
+#include "ui/views/CueView.h"
+#include "ui/views/CurveEditor.h"
+#include "ui/views/LevelMeter.h"
 #include "ui/views/SampleDropBox.h"
+#include "ui/views/ScopeView.h"
 #include "ui/widgets/CalibrationStatusLabel.h"
 #include "ui/widgets/CalibrationUndoButton.h"
 #include "ui/widgets/CooldownControl.h"
@@ -126,9 +130,15 @@ private:
     bopwellui::VirtualDesk* desk;
     bopwellui::Announcer announcer = bopwellui::platformAnnouncer();
 
+    // The curve the curve editor shapes; the processor's own copy changes only through setCurve.
+    bopwell::VelocityCurve editedCurve;
+
     // The controls, in the order they are made.
     bopwellui::SampleDropBox dropBox;
-    juce::Component curveEditor, levelMeter, scopeView, cueView;
+    bopwellui::CurveEditor curveEditor { editedCurve };
+    bopwellui::LevelMeter levelMeter;
+    bopwellui::ScopeView scopeView;
+    bopwellui::CueView cueView;
     bopwellui::RotaryControl sensitivityControl { "Sensitivity", true };
     bopwellui::CooldownControl cooldownDial;
     juce::Label curveCaption, statusReadout, hitsReadout, residualReadout;
@@ -167,11 +177,19 @@ private:
     int lastSampleSetRevision;
     bopwellui::SurfaceWatch surfaceWatch;
     bopwellui::PeakHold peakHold;
-    bopwellui::MeterMarks shownMeter;
     juce::String transientStatus;
     juce::String announcedEvent;
     double calibrationStoppedUntilMs = 0.0;
     bool undoPending = false;
+
+    //==============================================================================
+    // The curve editor and the session's views (SensorMidiEditorViews.cpp)
+private:
+    void attachViewHandlers();
+    void showCurve();
+    void showSessionCue (const bopwell::ProcessorStatus& status);
+    // The last hit on the curve and the last strike in the scope, while the diagnostics panel shows.
+    void showDiagnosticViews (const bopwell::ProcessorStatus& status);
 
     //==============================================================================
     // Calibration screens (SensorMidiEditorCalibration.cpp)

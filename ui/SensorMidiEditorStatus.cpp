@@ -17,6 +17,9 @@ void SensorMidiEditor::refreshStatus (double nowMs)
     dropBox.setLoading (status.packLoadBusy, std::clamp (status.packLoadProgress, 0.0, 1.0));
     showPackResult (status);
     showMeters (status);
+    showSessionCue (status);
+    if (diagnosticsVisible)
+        showDiagnosticViews (status);
     surfaceWatch.update (status, nowMs);
     showCalibrationScreens (status, nowMs);
     recordSessionButton.setButtonText (status.sessionRunning ? "Stop" : "Session");
@@ -56,6 +59,8 @@ void SensorMidiEditor::showSettings (const bopwell::ProcessorStatus& status)
 {
     if (status.stateRevision == lastStateRevision && status.sampleSetRevision == lastSampleSetRevision)
         return;
+    if (status.stateRevision != lastStateRevision)
+        showCurve();
     lastStateRevision = status.stateRevision;
     setSensitivityFromK (status.thresholdK);
     showQuietly (cooldownDial, status.cooldownMs);
@@ -94,12 +99,7 @@ void SensorMidiEditor::showPackResult (const bopwell::ProcessorStatus& status)
 void SensorMidiEditor::showMeters (const bopwell::ProcessorStatus& status)
 {
     const auto marks = bopwellui::meterMarks (status.thresholdK, status.detectionThreshold, peakHold.next (processor.takeEnvelopePeak()));
-    if (marks.levelUnits() != shownMeter.levelUnits() || marks.thresholdUnits() != shownMeter.thresholdUnits()
-        || marks.fired != shownMeter.fired)
-    {
-        shownMeter = marks;
-        levelMeter.repaint();
-    }
+    levelMeter.show (marks);
     if (std::abs (marks.level - sensitivityControl.getLevelFraction()) >= 0.002
         || std::abs (marks.threshold - sensitivityControl.getThresholdFraction()) >= 0.002)
         sensitivityControl.setMeter (marks.level, marks.threshold);
