@@ -49,9 +49,7 @@ SensorMidiEditor::SensorMidiEditor (SensorMidiProcessor& processorToShow, bopwel
     sampleShell.toBack();
     collage.toBack();
     character.toBack();
-    for (auto* panel : std::initializer_list<juce::Component*> { &scopeView, &cueView, &curveEditor, &curveCaption, &residualReadout,
-                                                                 &exportCsvButton, &recordSessionButton, &scenarioBox })
-        panel->setVisible (diagnosticsVisible);
+    setDiagnosticsVisible (diagnosticsVisible);
 
     hoverHelpLine = lineFor (ControlHelp::none);
     // Hover help follows the pointer over every child; clicks on empty space tap the desk.
@@ -182,6 +180,7 @@ void SensorMidiEditor::attachHandlers()
     retrySensorButton.onClick = [this] { retrySensorPressed(); };
     calibrateButton.onClick = [this] { calibratePressed(); };
     attachCalibrationHandlers();
+    setUpDiagnostics();
 }
 
 void SensorMidiEditor::addChildrenInStackingOrder()
@@ -373,6 +372,7 @@ void SensorMidiEditor::resized()
     place (retrySensorButton, 390, 137, 116, 33);
     place (advancedButton, 420, 420, 90, 24);
     place (calibrationStatus, 110, 78, 320, 33);
+    placeDiagnosticsReadouts();
     if (onboarding != nullptr)
         onboarding->setBounds (getLocalBounds());
 }
@@ -448,6 +448,8 @@ void SensorMidiEditor::mouseExit (const juce::MouseEvent& event)
 
 bool SensorMidiEditor::keyPressed (const juce::KeyPress& key)
 {
+    if (handleDiagnosticsShortcut (key))
+        return true;
     const auto strength = bopwellui::virtualDeskStrengthForKey (key.getTextCharacter());
     if (desk == nullptr || ! strength || key.getModifiers().isAnyModifierKeyDown())
         return false;
