@@ -41,6 +41,9 @@ void SensorMidiEditor::setDiagnosticsVisible (bool shouldShow)
     for (auto* panel : std::initializer_list<juce::Component*> { &scopeView, &cueView, &curveEditor, &curveCaption, &residualReadout,
                                                                  &exportCsvButton, &recordSessionButton, &scenarioBox })
         panel->setVisible (shouldShow);
+    // The other two readouts belong to no panel, but only the panel gives them room.
+    statusReadout.setVisible (shouldShow);
+    hitsReadout.setVisible (shouldShow);
     advancedButton.setToggleState (shouldShow, juce::dontSendNotification);
     shownHits = -1; // the other readout's text is written again on the next tick
     placeDiagnosticsReadouts();

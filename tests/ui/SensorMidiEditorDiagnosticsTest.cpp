@@ -110,7 +110,10 @@ TEST_F (DiagnosticsEditor, TheShortcutShowsThePanelAndTheAdvancedKeyAndHidesBoth
     EXPECT_TRUE (text ("residualReadout").startsWith ("residual "));
     EXPECT_TRUE (text ("statusReadout").contains ("   res ")) << text ("statusReadout");
     for (const auto* readout : { "statusReadout", "hitsReadout", "residualReadout" })
+    {
+        EXPECT_TRUE (control (readout).isVisible()) << readout;
         EXPECT_FALSE (control (readout).getBounds().isEmpty()) << readout;
+    }
 
     EXPECT_TRUE (editor->keyPressed (diagnosticsKey));
     tick();
