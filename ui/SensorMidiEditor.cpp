@@ -1,5 +1,6 @@
 #include "ui/SensorMidiEditor.h"
 
+#include "diagnostics/SessionScript.h"
 #include "engine/ControlRules.h"
 #include "ui/DesignCanvas.h"
 #include "ui/lookandfeel/Fonts.h"
@@ -20,11 +21,6 @@ const juce::Rectangle<float> helpLineArea { 24.0f, 425.0f, 492.0f, 44.0f };
 constexpr float helpLineTop = 425.0f;
 
 const char* const tapHint = "Play: press 1 to 9 (soft to firm) or click here";
-
-// The free-run scenarios a diagnostic session can record, in the recorder's order.
-const char* const freeRunScenarios[] { "single",   "repeat", "fast-pairs", "flam",          "soft-to-hard",       "hard-to-soft",
-                                       "quiet",    "typing", "trackpad",   "speaker-music", "external-vibration", "self-feedback",
-                                       "long-run", "other" };
 
 // The ids the accessibility tree and the tests find each control by; controls the design names no
 // id for go by their member names.
@@ -118,11 +114,12 @@ void SensorMidiEditor::buildControls()
     describe (exportCsvButton, "exportCsvButton", {}, "Exports the captured strike waveform as CSV");
     describe (recordSessionButton, "recordSessionButton", {}, "Starts or stops a diagnostic recording session");
     describe (scenarioBox, "scenarioBox", "Session mode", "Scripted session or a free-run recording scenario");
-    scenarioBox.addItem ("scripted 3/10/flam", 1);
-    auto scenarioId = 2;
-    for (const juce::String name : freeRunScenarios)
-        scenarioBox.addItem ("free: " + name + (name == "self-feedback" || name == "long-run" ? " (armed)" : ""), scenarioId++);
-    scenarioBox.setSelectedId (1, juce::dontSendNotification);
+    // The item ids are the ones the session start reads the scenario back from.
+    scenarioBox.addItem ("scripted 3/10/flam", bopwell::scriptedItemId);
+    auto scenarioId = bopwell::firstScenarioItemId;
+    for (const juce::String name : bopwell::sessionScenarios)
+        scenarioBox.addItem ("free: " + name + (bopwell::isArmedScenario (name) ? " (armed)" : ""), scenarioId++);
+    scenarioBox.setSelectedId (bopwell::scriptedItemId, juce::dontSendNotification);
 
     calibrateButton.setButtonText ("Default Calibration");
     describe (calibrateButton, "calibrateButton", {}, "Set up Bopwell for your surface");
