@@ -165,32 +165,50 @@ TEST_F (DiagnosticsEditor, TheSessionChooserOffersAFileNamedForTheScriptOrTheSce
     }
 }
 
-TEST_F (DiagnosticsEditor, AChosenFileRecordsTheScriptUntilTheKeyStopsIt)
+TEST_F (DiagnosticsEditor, AChosenFileRecordsTheSessionUntilTheKeyStopsIt)
 {
+    struct Case
+    {
+        int itemId;
+        const char* scenarioLine; // nullptr: the script's header has none
+        const char* footerEnd;
+        int statusAfterStop;
+    };
+    const Case cases[] {
+        { 1, nullptr, ",completed,0,lastPhase,-1,", SessionStatus::stoppedByUser },
+        { 9, "# scenario,typing", ",completed,1,lastPhase,0,", SessionStatus::finished },
+    };
     editor->keyPressed (diagnosticsKey);
-    tick();
-    EXPECT_EQ (buttonText ("recordSessionButton"), "Session");
-    control<juce::Button> ("recordSessionButton").triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    const auto file = scratch.file ("session.csv");
-    answer (file);
-    EXPECT_TRUE (h.processor.readStatus().sessionRunning);
-    EXPECT_TRUE (editor->transientStatusText().isEmpty());
-    tick();
-    EXPECT_EQ (buttonText ("recordSessionButton"), "Stop");
-    EXPECT_TRUE (text ("statusReadout").startsWith ("REC  dropped "));
+    for (const auto& c : cases)
+    {
+        asked.clear();
+        tick();
+        EXPECT_EQ (buttonText ("recordSessionButton"), "Session");
+        editor->exportCapture(); // leaves a message the start replaces
+        control<juce::ComboBox> ("scenarioBox").setSelectedId (c.itemId, juce::dontSendNotification);
+        control<juce::Button> ("recordSessionButton").triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        const auto file = scratch.file ("session" + juce::String (c.itemId) + ".csv");
+        answer (file);
+        EXPECT_TRUE (h.processor.readStatus().sessionRunning) << c.itemId;
+        EXPECT_TRUE (editor->transientStatusText().isEmpty()) << c.itemId;
+        tick();
+        EXPECT_EQ (buttonText ("recordSessionButton"), "Stop");
+        EXPECT_TRUE (text ("statusReadout").startsWith ("REC  dropped ")) << text ("statusReadout");
 
-    editor->startSession();
-    EXPECT_EQ (asked.size(), 1u) << "stopping asks for no file";
-    EXPECT_FALSE (h.processor.readStatus().sessionRunning);
-    EXPECT_EQ (h.processor.readStatus().sessionStatus, SessionStatus::stoppedByUser);
-    juce::StringArray lines;
-    file.readLines (lines);
-    lines.removeEmptyStrings();
-    EXPECT_TRUE (lines[lines.size() - 1].startsWith ("# END,rows,")) << lines[lines.size() - 1];
-    EXPECT_TRUE (lines[lines.size() - 1].contains (",completed,0,lastPhase,-1,"));
-    tick();
-    EXPECT_EQ (buttonText ("recordSessionButton"), "Session");
+        editor->startSession();
+        EXPECT_EQ (asked.size(), 1u) << "stopping asks for no file";
+        EXPECT_FALSE (h.processor.readStatus().sessionRunning);
+        EXPECT_EQ (h.processor.readStatus().sessionStatus, c.statusAfterStop) << c.itemId;
+        juce::StringArray lines;
+        file.readLines (lines);
+        lines.removeEmptyStrings();
+        EXPECT_EQ (lines.contains ("# mode,free"), c.scenarioLine != nullptr) << c.itemId;
+        if (c.scenarioLine != nullptr)
+            EXPECT_TRUE (lines.contains (c.scenarioLine)) << c.itemId;
+        EXPECT_TRUE (lines[lines.size() - 1].startsWith ("# END,rows,")) << lines[lines.size() - 1];
+        EXPECT_TRUE (lines[lines.size() - 1].contains (c.footerEnd)) << lines[lines.size() - 1];
+    }
 }
 
 TEST_F (DiagnosticsEditor, ASessionThatCannotStartSaysSoAndWritesNothing)
