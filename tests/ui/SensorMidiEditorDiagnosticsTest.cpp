@@ -205,7 +205,9 @@ TEST_F (DiagnosticsEditor, AChosenFileRecordsTheSessionUntilTheKeyStopsIt)
         lines.removeEmptyStrings();
         EXPECT_EQ (lines.contains ("# mode,free"), c.scenarioLine != nullptr) << c.itemId;
         if (c.scenarioLine != nullptr)
+        {
             EXPECT_TRUE (lines.contains (c.scenarioLine)) << c.itemId;
+        }
         EXPECT_TRUE (lines[lines.size() - 1].startsWith ("# END,rows,")) << lines[lines.size() - 1];
         EXPECT_TRUE (lines[lines.size() - 1].contains (c.footerEnd)) << lines[lines.size() - 1];
     }
