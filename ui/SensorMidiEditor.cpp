@@ -18,6 +18,8 @@ constexpr int optionsMenuGap = 6;
 
 // Where the help line is drawn, over the controls, at the foot of the canvas.
 const juce::Rectangle<float> helpLineArea { 24.0f, 425.0f, 492.0f, 44.0f };
+// With the diagnostics panel shown the line moves under the panel's keys, which it would cover.
+const juce::Rectangle<float> helpLineAreaUnderPanel { 24.0f, 443.0f, 492.0f, 18.0f };
 constexpr float helpLineTop = 425.0f;
 
 const char* const tapHint = "Play: press 1 to 9 (soft to firm) or click here";
@@ -397,7 +399,7 @@ void SensorMidiEditor::paintOverChildren (juce::Graphics& g)
         ring (dropBox, bopwellui::palette::rose);
 
     // Stretched a little, as the notebook's lettering is; squeezed where the fallback face is wider.
-    const auto area = canvas.place (helpLineArea);
+    const auto area = canvas.place (diagnosticsVisible ? helpLineAreaUnderPanel : helpLineArea);
     auto font = bopwellui::makeFont (bopwellui::FontFace::handwritten, 16.0f * canvas.scale(), false);
     font.setHorizontalScale (1.008f);
     g.setFont (font);

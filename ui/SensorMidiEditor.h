@@ -227,7 +227,7 @@ private:
     // Diagnostics panel, session recording and strike export (SensorMidiEditorDiagnostics.cpp)
 public:
     bool isDiagnosticsVisible() const noexcept { return diagnosticsVisible; }
-    // Shows or hides the panel; the Advanced key shows or hides it again from then on.
+    // Shows or hides the panel, as the Advanced key does; the shortcut also shows or hides the key.
     void setDiagnosticsVisible (bool shouldShow);
 
     // Starts a session, scripted or the scenario box's free run, in a file the user chooses; or,

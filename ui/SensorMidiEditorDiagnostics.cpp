@@ -10,8 +10,8 @@ namespace
 // Without the panel the readouts take no room; with it they sit in the strips above the logo and
 // below the help line, the only space the panel leaves free.
 const juce::Rectangle<float> hitsReadoutArea { 20.0f, 0.0f, 500.0f, 14.0f };
-const juce::Rectangle<float> statusReadoutArea { 10.0f, 458.0f, 220.0f, 14.0f };
-const juce::Rectangle<float> residualReadoutArea { 230.0f, 458.0f, 300.0f, 14.0f };
+const juce::Rectangle<float> statusReadoutArea { 10.0f, 460.0f, 220.0f, 14.0f };
+const juce::Rectangle<float> residualReadoutArea { 230.0f, 460.0f, 300.0f, 14.0f };
 } // namespace
 
 void SensorMidiEditor::setUpDiagnostics()
@@ -47,6 +47,7 @@ void SensorMidiEditor::setDiagnosticsVisible (bool shouldShow)
     advancedButton.setToggleState (shouldShow, juce::dontSendNotification);
     shownHits = -1; // the other readout's text is written again on the next tick
     placeDiagnosticsReadouts();
+    repaint(); // the help line moves with the panel
 }
 
 void SensorMidiEditor::placeDiagnosticsReadouts()
