@@ -7,7 +7,7 @@ namespace bopwellui
 
 namespace
 {
-    using HelpTable = std::array<juce::String, 12>;
+    using HelpTable = std::array<juce::String, 13>;
 
     HelpTable buildHelpTable()
     {
@@ -24,7 +24,8 @@ namespace
                  line ("Choke", "A new hit stops the previous voice"),
                  line ("Overlap", "Samples may play together"),
                  line ("Sample pack", "Click to choose or drop an audio pack here"),
-                 line ("Retry Sensor", "Try the motion sensor again") };
+                 line ("Retry Sensor", "Try the motion sensor again"),
+                 line ("Advanced", "Diagnostics panel; Ctrl+Shift+D shows or hides it") };
     }
 } // namespace
 

@@ -20,6 +20,7 @@ enum class ControlHelp
     overlap,
     samplePack,
     retrySensor,
+    advanced,
 };
 
 // The line for a control, "Name · what it does"; none gives the invitation to look around.

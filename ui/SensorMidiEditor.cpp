@@ -1,5 +1,6 @@
 #include "ui/SensorMidiEditor.h"
 
+#include "diagnostics/SessionScript.h"
 #include "engine/ControlRules.h"
 #include "ui/DesignCanvas.h"
 #include "ui/lookandfeel/Fonts.h"
@@ -17,14 +18,11 @@ constexpr int optionsMenuGap = 6;
 
 // Where the help line is drawn, over the controls, at the foot of the canvas.
 const juce::Rectangle<float> helpLineArea { 24.0f, 425.0f, 492.0f, 44.0f };
+// With the diagnostics panel shown the line moves under the panel's keys, which it would cover.
+const juce::Rectangle<float> helpLineAreaUnderPanel { 24.0f, 443.0f, 492.0f, 18.0f };
 constexpr float helpLineTop = 425.0f;
 
 const char* const tapHint = "Play: press 1 to 9 (soft to firm) or click here";
-
-// The free-run scenarios a diagnostic session can record, in the recorder's order.
-const char* const freeRunScenarios[] { "single",   "repeat", "fast-pairs", "flam",          "soft-to-hard",       "hard-to-soft",
-                                       "quiet",    "typing", "trackpad",   "speaker-music", "external-vibration", "self-feedback",
-                                       "long-run", "other" };
 
 // The ids the accessibility tree and the tests find each control by; controls the design names no
 // id for go by their member names.
@@ -50,9 +48,7 @@ SensorMidiEditor::SensorMidiEditor (SensorMidiProcessor& processorToShow, bopwel
     sampleShell.toBack();
     collage.toBack();
     character.toBack();
-    for (auto* panel : std::initializer_list<juce::Component*> { &scopeView, &cueView, &curveEditor, &curveCaption, &residualReadout,
-                                                                 &exportCsvButton, &recordSessionButton, &scenarioBox })
-        panel->setVisible (diagnosticsVisible);
+    setDiagnosticsVisible (diagnosticsVisible);
 
     hoverHelpLine = lineFor (ControlHelp::none);
     // Hover help follows the pointer over every child; clicks on empty space tap the desk.
@@ -126,11 +122,12 @@ void SensorMidiEditor::buildControls()
     describe (exportCsvButton, "exportCsvButton", {}, "Exports the captured strike waveform as CSV");
     describe (recordSessionButton, "recordSessionButton", {}, "Starts or stops a diagnostic recording session");
     describe (scenarioBox, "scenarioBox", "Session mode", "Scripted session or a free-run recording scenario");
-    scenarioBox.addItem ("scripted 3/10/flam", 1);
-    auto scenarioId = 2;
-    for (const juce::String name : freeRunScenarios)
-        scenarioBox.addItem ("free: " + name + (name == "self-feedback" || name == "long-run" ? " (armed)" : ""), scenarioId++);
-    scenarioBox.setSelectedId (1, juce::dontSendNotification);
+    // The item ids are the ones the session start reads the scenario back from.
+    scenarioBox.addItem ("scripted 3/10/flam", bopwell::scriptedItemId);
+    auto scenarioId = bopwell::firstScenarioItemId;
+    for (const juce::String name : bopwell::sessionScenarios)
+        scenarioBox.addItem ("free: " + name + (bopwell::isArmedScenario (name) ? " (armed)" : ""), scenarioId++);
+    scenarioBox.setSelectedId (bopwell::scriptedItemId, juce::dontSendNotification);
 
     calibrateButton.setButtonText ("Default Calibration");
     describe (calibrateButton, "calibrateButton", {}, "Set up Bopwell for your surface");
@@ -189,6 +186,7 @@ void SensorMidiEditor::attachHandlers()
     retrySensorButton.onClick = [this] { retrySensorPressed(); };
     calibrateButton.onClick = [this] { calibratePressed(); };
     attachCalibrationHandlers();
+    setUpDiagnostics();
 }
 
 void SensorMidiEditor::addChildrenInStackingOrder()
@@ -380,6 +378,7 @@ void SensorMidiEditor::resized()
     place (retrySensorButton, 390, 137, 116, 33);
     place (advancedButton, 420, 420, 90, 24);
     place (calibrationStatus, 110, 78, 320, 33);
+    placeDiagnosticsReadouts();
     if (onboarding != nullptr)
         onboarding->setBounds (getLocalBounds());
 }
@@ -407,7 +406,7 @@ void SensorMidiEditor::paintOverChildren (juce::Graphics& g)
         ring (dropBox, bopwellui::palette::rose);
 
     // Stretched a little, as the notebook's lettering is; squeezed where the fallback face is wider.
-    const auto area = canvas.place (helpLineArea);
+    const auto area = canvas.place (diagnosticsVisible ? helpLineAreaUnderPanel : helpLineArea);
     auto font = bopwellui::makeFont (bopwellui::FontFace::handwritten, 16.0f * canvas.scale(), false);
     font.setHorizontalScale (1.008f);
     g.setFont (font);
@@ -455,6 +454,8 @@ void SensorMidiEditor::mouseExit (const juce::MouseEvent& event)
 
 bool SensorMidiEditor::keyPressed (const juce::KeyPress& key)
 {
+    if (handleDiagnosticsShortcut (key))
+        return true;
     const auto strength = bopwellui::virtualDeskStrengthForKey (key.getTextCharacter());
     if (desk == nullptr || ! strength || key.getModifiers().isAnyModifierKeyDown())
         return false;

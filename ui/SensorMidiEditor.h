@@ -4,6 +4,7 @@
 #include "ui/Announcer.h"
 #include "ui/CalibrationRules.h"
 #include "ui/ControlHelp.h"
+#include "ui/DiagnosticsRules.h"
 #include "ui/DialogPresenter.h"
 #include "ui/OnboardingMarker.h"
 #include "ui/OnboardingOverlay.h"
@@ -32,6 +33,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 
 // The main screen: every control of the desk's percussion, laid out on the 540 × 474 design canvas,
 // kept in step with the processor by a 33 ms status loop that reads its read model. Where the app
@@ -238,6 +240,40 @@ private:
 
     bopwellui::OnboardingMarker onboardingMarker;
     std::unique_ptr<bopwellui::OnboardingOverlay> onboarding;
+
+    //==============================================================================
+    // Diagnostics panel, session recording and strike export (SensorMidiEditorDiagnostics.cpp)
+public:
+    bool isDiagnosticsVisible() const noexcept { return diagnosticsVisible; }
+    // Shows or hides the panel, as the Advanced key does; the shortcut also shows or hides the key.
+    void setDiagnosticsVisible (bool shouldShow);
+
+    // Starts a session, scripted or the scenario box's free run, in a file the user chooses; or,
+    // while one records, stops it.
+    void startSession();
+    // Saves the strike capture last taken over, as a CSV file the user chooses.
+    void exportCapture();
+    bool hasCaptureToExport() const noexcept { return exportCopy.has_value(); }
+
+    // Where the session and export choosers go; JUCE's save chooser unless a test answers.
+    void setSaveFileChooser (bopwellui::SaveFileChooser chooser) { chooseSaveFile = std::move (chooser); }
+
+private:
+    void setUpDiagnostics();
+    // The shortcut shows or hides the panel and the Advanced key together.
+    bool handleDiagnosticsShortcut (const juce::KeyPress& key);
+    void showDiagnosticsReadouts (const bopwell::ProcessorStatus& status);
+    void takeOverStrikeCapture();
+    void placeDiagnosticsReadouts();
+    void sessionFileChosen (const juce::File& file, const char* scenario);
+    void captureFileChosen (const juce::File& file, const bopwell::StrikeCaptureSnapshot& capture);
+
+    std::unique_ptr<juce::FileChooser> saveChooser;
+    bopwellui::SaveFileChooser chooseSaveFile = [this] (const bopwellui::SaveFileRequest& request,
+                                                        std::function<void (const juce::File&)> onChosen)
+    { bopwellui::launchSaveChooser (saveChooser, request, std::move (onChosen)); };
+    // The capture the export writes: the last one the panel took over, kept until the next.
+    std::optional<bopwell::StrikeCaptureSnapshot> exportCopy;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SensorMidiEditor)
 };

@@ -29,11 +29,7 @@ void SensorMidiEditor::refreshStatus (double nowMs)
                                 ? "Sample pack loading; press Return or Space to cancel"
                                 : "Choose a built-in pack, load one audio sample or a custom pack, or drop one audio sample, sample "
                                   "folder, or Bopwell pack");
-    if (status.hitsAccepted != shownHits)
-    {
-        shownHits = status.hitsAccepted;
-        hitsReadout.setText ("Hits: " + juce::String (shownHits), juce::dontSendNotification);
-    }
+    showDiagnosticsReadouts (status);
     announceEvent (status);
     showStatusLine (status, nowMs);
 }
