@@ -11,6 +11,12 @@ namespace
 
 std::unique_ptr<VirtualMidiOutput> VirtualMidiOutput::open (const juce::String& name)
 {
+#if JUCE_LINUX
+    // ALSA would print its failure to open the sequencer on standard error; asking first keeps
+    // a machine without one quiet.
+    if (! juce::File ("/dev/snd/seq").exists())
+        return nullptr;
+#endif
     auto device = juce::MidiOutput::createNewDevice (name);
     if (device == nullptr)
         return nullptr;

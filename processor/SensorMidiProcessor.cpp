@@ -48,12 +48,16 @@ void noteSampleTime (ProcessorState& shared, std::atomic<bool>& stallFlag, std::
 }
 
 // The host's buffer carries what came in, which this processor does not take, and is refilled
-// with the notes. Given the reserved storage once, it keeps it: clearing keeps the capacity.
-void takeOverForNotes (juce::MidiBuffer& midi, juce::MidiBuffer& reserved) noexcept
+// with the notes. It is given the reserved storage once and keeps it, since clearing keeps the
+// capacity; the storage's address tells whether it already has it.
+void takeOverForNotes (juce::MidiBuffer& midi, juce::MidiBuffer& reserved, const juce::uint8*& lent) noexcept
 {
-    if (midi.data.getNumAllocated() < reserved.data.getNumAllocated())
-        midi.swapWith (reserved);
     midi.clear();
+    if (lent == nullptr || midi.data.begin() != lent)
+    {
+        midi.swapWith (reserved);
+        lent = midi.data.begin();
+    }
 }
 
 void publishTelemetry (ProcessorState& shared, const HitDetector::Frame& frame) noexcept
@@ -545,7 +549,7 @@ void SensorMidiProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
             audioBlock.render (buffer, samples, choke);
     }
 
-    takeOverForNotes (midi, midiStorage);
+    takeOverForNotes (midi, midiStorage, lentMidiStorage);
     audioBlock.writeNotes (midi, buffer.getNumSamples(), getMidiNoteSettings());
     if (auto* listener = midiListener.load())
         listener->midiBlockRendered (midi, shared.sampleRate.load());

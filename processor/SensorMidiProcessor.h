@@ -202,6 +202,7 @@ private:
     // Storage for the block's MIDI, made in prepareToPlay and handed to the host's buffer when
     // that one has less, so that writing notes never grows a buffer on the audio thread.
     juce::MidiBuffer midiStorage;
+    const juce::uint8* lentMidiStorage = nullptr; // what the host's buffer holds since we gave it
     std::atomic<bopwell::MidiBlockListener*> midiListener { nullptr };
     bopwell::samplepack::CustomPackLoader packLoader;
     EditorFactory editorFactory;

@@ -360,11 +360,12 @@ TEST (Playback, StopDiscardsHitsNotYetPlayedAndLeavesPowerOn)
 
 namespace
 {
-std::vector<juce::MidiMessageMetadata> eventsWhere (const juce::MidiBuffer& midi, bool (juce::MidiMessage::*is)() const noexcept)
+// The note-ons, or with ons false the note-offs, in the buffer's order.
+std::vector<juce::MidiMessageMetadata> notesIn (const juce::MidiBuffer& midi, bool ons = true)
 {
     std::vector<juce::MidiMessageMetadata> found;
     for (const auto event : midi)
-        if ((event.getMessage().*is)())
+        if (ons ? event.getMessage().isNoteOn() : event.getMessage().isNoteOff())
             found.push_back (event);
     return found;
 }
@@ -405,8 +406,8 @@ TEST (PlaybackMidi, EveryVoiceSendsItsNoteWhereItStartsWithTheCurvesVelocity)
         const auto audio = render.renderAll (1);
         rig.processor.setHitObserver (nullptr);
 
-        const auto ons = eventsWhere (render.midi(), &juce::MidiMessage::isNoteOn);
-        const auto offs = eventsWhere (render.midi(), &juce::MidiMessage::isNoteOff);
+        const auto ons = notesIn (render.midi());
+        const auto offs = notesIn (render.midi(), false);
         const auto onsets = onsetFrames (audio);
         ASSERT_EQ (ons.size(), onsets.size()) << c.what;
         ASSERT_EQ (offs.size(), onsets.size()) << c.what;
@@ -451,7 +452,7 @@ TEST (PlaybackMidi, WhatHoldsASoundBackHoldsItsNoteBack)
         rig.processor.setHitObserver (nullptr);
 
         EXPECT_EQ (fired.levels.size(), c.taps.size()) << c.what;
-        EXPECT_EQ (static_cast<int> (eventsWhere (render.midi(), &juce::MidiMessage::isNoteOn).size()), c.notes) << c.what;
+        EXPECT_EQ (static_cast<int> (notesIn (render.midi()).size()), c.notes) << c.what;
         EXPECT_EQ (rig.processor.readStatus().voicesStarted, c.notes) << c.what;
     }
 }
@@ -473,7 +474,7 @@ TEST (PlaybackMidi, ABusySampleSetHoldsTheNotesForTheNextBlock)
         EXPECT_TRUE (midi.isEmpty());
     }
     rig.processor.processBlock (block, midi);
-    EXPECT_EQ (eventsWhere (midi, &juce::MidiMessage::isNoteOn).size(), 1u);
+    EXPECT_EQ (notesIn (midi).size(), 1u);
 }
 
 TEST (PlaybackMidi, StopSendsAllNotesOffOnTheChannel)
@@ -484,10 +485,11 @@ TEST (PlaybackMidi, StopSendsAllNotesOffOnTheChannel)
     rig.processor.prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> block (2, 512);
     juce::MidiBuffer midi;
+    rig.processor.processBlock (block, midi); // takes the flush that prepareToPlay asked for
     for (size_t row = 1; row < rig.replay.rowCount(); ++row)
         rig.replay.feed (row);
     rig.processor.processBlock (block, midi);
-    ASSERT_EQ (eventsWhere (midi, &juce::MidiMessage::isNoteOn).size(), 1u);
+    ASSERT_EQ (notesIn (midi).size(), 1u);
 
     rig.processor.stopAllVoices();
     rig.processor.processBlock (block, midi);
@@ -534,7 +536,7 @@ TEST (PlaybackMidi, ATripDropsTheNotesOfTheVoicesItDrops)
     const auto audio = render.renderAll (1);
 
     ASSERT_TRUE (rig.processor.readStatus().guardTripped);
-    const auto ons = eventsWhere (render.midi(), &juce::MidiMessage::isNoteOn);
+    const auto ons = notesIn (render.midi());
     const auto onsets = onsetFrames (audio);
     ASSERT_EQ (ons.size(), onsets.size());
     EXPECT_EQ (ons.back().samplePosition, onsets.back());
@@ -565,7 +567,7 @@ TEST (PlaybackMidi, ProcessingABlockWithNotesAllocatesNothing)
             rig.processor.processBlock (block, midi);
             allocations += counter.allocations();
         }
-        sentNotes = sentNotes || ! eventsWhere (midi, &juce::MidiMessage::isNoteOn).empty();
+        sentNotes = sentNotes || ! notesIn (midi).empty();
     }
     EXPECT_EQ (allocations, 0u);
     EXPECT_TRUE (sentNotes);
