@@ -15,8 +15,10 @@ juce::MidiFile MidiFileExport::fromFrames (const juce::MidiBuffer& midi, double 
     track.addEvent (juce::MidiMessage::tempoMetaEvent (microsecondsPerQuarter), 0.0);
     for (const auto event : midi)
     {
-        const auto ticks = std::round (event.samplePosition / sampleRate * ticksPerSecond);
-        track.addEvent (event.getMessage(), ticks);
+        // The message comes stamped with its frame, which addEvent would add to the ticks.
+        auto message = event.getMessage();
+        message.setTimeStamp (std::round (event.samplePosition / sampleRate * ticksPerSecond));
+        track.addEvent (message);
     }
     track.updateMatchedPairs();
 
