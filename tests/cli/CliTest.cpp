@@ -218,6 +218,7 @@ TEST_F (CliTest, RenderRefusesBadArguments)
           "bopwell-cli render: --pack takes a built-in pack from 0 to 8, or a path, not \"9\"\n" },
         { { "render", "s.csv", "--out", "x.wav", "--block", "0" },
           "bopwell-cli render: --block takes a whole number from 1 to 8192, not \"0\"\n" },
+        { { "render", "s.csv", "--out", "x.wav", "--midi", "" }, "bopwell-cli render: --midi needs a file name\n" },
     };
     for (const auto& c : cases)
     {
