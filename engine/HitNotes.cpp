@@ -16,7 +16,9 @@ int midiVelocityFor (double level) noexcept
 void HitNotes::prepare (double sampleRate) noexcept
 {
     noteSamples = std::max (1, static_cast<int> (std::lround (sampleRate * noteSeconds)));
-    sounding = {};
+    // A note sounding when the device stopped is released as soon as blocks flow again, so no
+    // receiver is left holding it.
+    sounding.offSample = 0;
     startedCount = 0;
 }
 

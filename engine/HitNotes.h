@@ -42,7 +42,7 @@ public:
     // from the block before, a Stop's note-off and all-notes-off, each stored with its time and size.
     static constexpr int maxBytesPerBlock = (2 * maxNotesPerBlock + 3) * 12;
 
-    // Forgets any sounding note: the device starts afresh.
+    // The device starts afresh: a note still sounding is released at the start of the next block.
     void prepare (double sampleRate) noexcept;
 
     // A voice started at this offset of the current block, for a hit of this curve level.

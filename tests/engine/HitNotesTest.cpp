@@ -113,3 +113,17 @@ TEST (HitNotes, AVoiceTheGuardDroppedSendsNoNote)
     EXPECT_EQ (events, (std::vector<std::string> { "10 Note on D1 Velocity 127 Channel 10",
                                                    describe (juce::MidiMessage::noteOff (10, 38), 10 + noteFrames) }));
 }
+
+TEST (HitNotes, ANoteSoundingWhenTheDeviceRestartsIsReleasedInTheFirstBlockAfter)
+{
+    HitNotes notes;
+    notes.prepare (rate);
+    juce::MidiBuffer midi;
+    notes.noteStarted (500, 0, 1.0f);
+    notes.write (midi, block, {}, false, 0);
+
+    notes.prepare (44100.0);
+    midi.clear();
+    notes.write (midi, 256, {}, false, 0);
+    EXPECT_EQ (eventsOf (midi, 0), (std::vector<std::string> { describe (juce::MidiMessage::noteOff (10, 38), 0) }));
+}
