@@ -23,7 +23,7 @@ void styleLabel (juce::Label& label, const juce::String& text, bopwellui::Dialog
 
 BopwellAudioSettingsContent::BopwellAudioSettingsContent (juce::AudioDeviceManager& deviceManager, int maxInputChannels,
                                                           int maxOutputChannels) :
-    selector (deviceManager, 0, maxInputChannels, 0, maxOutputChannels, false, false, true, true)
+    selector (deviceManager, 0, maxInputChannels, 0, maxOutputChannels, false, true, true, true)
 {
     styleLabel (title, "Audio Settings", bopwellui::DialogFont::dialogTitle);
     styleLabel (subtitle, "Choose the output device, sample rate and buffer size.", bopwellui::DialogFont::dialogSubtitle);

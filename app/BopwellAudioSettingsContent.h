@@ -5,7 +5,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 // The Audio Settings dialog's content: a title, a line on what to choose, and JUCE's device
-// selector, on blush paper. The selector grows when the user shows its advanced options, and the
+// selector with its MIDI output choice (where the hits' notes go), on blush paper. The selector grows when the user shows its advanced options, and the
 // content, and with it the dialog, grows along.
 class BopwellAudioSettingsContent final : public juce::Component, private juce::ComponentListener
 {

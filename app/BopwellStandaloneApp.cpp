@@ -2,11 +2,13 @@
 
 #include "app/AppPlaces.h"
 #include "app/CommandLineFiles.h"
+#include "app/MidiSettings.h"
 #include "app/QuitRequest.h"
 #include "processor/SensorMidiProcessor.h"
 #include "ui/SensorMidiEditor.h"
 
 #include <iostream>
+#include <utility>
 
 namespace
 {
@@ -44,6 +46,7 @@ void BopwellStandaloneApp::shutdown()
     saveProcessorStates();
     headlessHolder = nullptr;
     window = nullptr; // stores the window's position and stops audio
+    virtualMidi = nullptr;
     desk = nullptr;
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     properties.saveIfNeeded();
@@ -104,7 +107,16 @@ SensorMidiProcessor* BopwellStandaloneApp::makeProcessor()
     if (desk == nullptr)
         desk = std::make_unique<bopwell::SimulatedDesk> (bopwell::AppPlaces::forThisUser().sensorLock);
 
+    // Where the platform has no virtual MIDI ports the notes still reach the MIDI output chosen
+    // in Audio Settings; one failed attempt is enough.
+    if (! std::exchange (virtualMidiTried, true))
+        virtualMidi = bopwell::VirtualMidiOutput::open ("Bopwell");
+
     auto processor = std::make_unique<SensorMidiProcessor> (bopwell::EngineClock::steady(), desk->sensorPlatform());
+    const auto midi = bopwell::MidiSettings::read (*properties.getUserSettings());
+    processor->setMidiNote (midi.note);
+    processor->setMidiChannel (midi.channel);
+    processor->setMidiListener (virtualMidi.get());
     processor->setEditorFactory ([shownDesk = desk.get()] (SensorMidiProcessor& shown)
                                  { return new SensorMidiEditor (shown, shownDesk, bopwell::AppPlaces::forThisUser().onboardingMarker); });
     return processor.release();

@@ -3,6 +3,7 @@
 #include "app/BopwellStandaloneWindow.h"
 #include "app/InstanceSocket.h"
 #include "app/SimulatedDesk.h"
+#include "app/VirtualMidiOutput.h"
 #include "ui/lookandfeel/DialogLookAndFeel.h"
 
 #include <memory>
@@ -46,6 +47,9 @@ private:
     juce::SharedResourcePointer<bopwellui::DialogLookAndFeel> lookAndFeel;
     // Declared before the holders, so the sensor outlives every processor reading it.
     std::unique_ptr<bopwell::SimulatedDesk> desk;
+    // Declared before the holders too: every processor sends its notes to it while audio runs.
+    std::unique_ptr<bopwell::VirtualMidiOutput> virtualMidi;
+    bool virtualMidiTried = false;
     std::unique_ptr<BopwellStandaloneWindow> window;
     std::unique_ptr<juce::StandalonePluginHolder> headlessHolder;
 };

@@ -69,7 +69,7 @@ const std::vector<Command>& commands()
         { "render",
           "play a sensor stream through the whole engine into a WAV file",
           "Usage: bopwell-cli render STREAM.csv --out OUT.wav [--rate HZ] [--setup FILE] [--pack INDEX|PATH]\n"
-          "                          [--sample-rate HZ] [--block N] [--seed N]\n"
+          "                          [--sample-rate HZ] [--block N] [--seed N] [--midi OUT.mid]\n"
           "\n"
           "Drives the hit detector, the hit queue and the voice engine with Power on, interleaving the\n"
           "stream's rows and audio blocks as the sensor and audio threads would, and writes a 32-bit float\n"
@@ -86,8 +86,10 @@ const std::vector<Command>& commands()
           "                    audio file or .bopwellpack loaded as a custom pack\n"
           "  --sample-rate HZ  output sample rate (default 48000)\n"
           "  --block N         audio block size in frames (default 512)\n"
-          "  --seed N          seed of the shuffle's generator (default 1)\n",
-          { "out", "rate", "setup", "pack", "sample-rate", "block", "seed" },
+          "  --seed N          seed of the shuffle's generator (default 1)\n"
+          "  --midi FILE       also write the MIDI notes the hits sent as a standard MIDI file (type 0,\n"
+          "                    tempo 120, 960 ticks per quarter), at the frames the audio has them\n",
+          { "out", "rate", "setup", "pack", "sample-rate", "block", "seed", "midi" },
           runRender },
         { "live",
           "run the engine in real time against a simulated sensor hub",

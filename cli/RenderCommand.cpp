@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/MidiFileExport.h"
 #include "cli/PackChoice.h"
 #include "cli/StreamRender.h"
 
@@ -44,6 +45,9 @@ int runRender (const CliArgs& args, std::ostream& out, std::ostream& err)
     const auto outPath = args.text ("out");
     if (! outPath || outPath->empty())
         return reportUsageError ("render", { "--out FILE.wav is required" }, err);
+    const auto midiPath = args.text ("midi");
+    if (midiPath && midiPath->empty())
+        return reportUsageError ("render", { "--midi needs a file name" }, err);
 
     double rateHz = HitDetector::nominalRateHz;
     double sampleRate = 48000.0;
@@ -79,13 +83,20 @@ int runRender (const CliArgs& args, std::ostream& out, std::ostream& err)
         engine.feed (0);
     processor.setPlayConfigDetails (0, 2, sampleRate, static_cast<int> (blockSize));
     processor.prepareToPlay (sampleRate, static_cast<int> (blockSize));
-    const auto audio = StreamRender (engine, { sampleRate, static_cast<int> (blockSize), 10.0 }).renderAll (1);
+    StreamRender render (engine, { sampleRate, static_cast<int> (blockSize), 10.0 });
+    const auto audio = render.renderAll (1);
     processor.setHitObserver (nullptr);
 
-    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (*outPath));
-    if (! writeWav (target, audio, sampleRate))
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    if (! writeWav (here.getChildFile (juce::String (*outPath)), audio, sampleRate))
     {
         err << "Could not write the audio file \"" << *outPath << "\".\n";
+        return exitFailure;
+    }
+    if (midiPath
+        && ! MidiFileExport::write (here.getChildFile (juce::String (*midiPath)), MidiFileExport::fromFrames (render.midi(), sampleRate)))
+    {
+        err << "Could not write the MIDI file \"" << *midiPath << "\".\n";
         return exitFailure;
     }
 

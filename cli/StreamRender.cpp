@@ -17,6 +17,7 @@ juce::AudioBuffer<float> StreamRender::renderAll (size_t firstRow)
     std::vector<juce::AudioBuffer<float>> blocks;
     juce::AudioBuffer<float> block (2, n);
     juce::MidiBuffer midi;
+    sentMidi.clear();
     size_t row = firstRow;
 
     for (std::int64_t b = 0;; ++b)
@@ -29,6 +30,7 @@ juce::AudioBuffer<float> StreamRender::renderAll (size_t firstRow)
         rig.clock.setNs (blockEndNs);
         rig.processor.processBlock (block, midi);
         blocks.push_back (block);
+        sentMidi.addEvents (midi, 0, n, static_cast<int> (b * n));
 
         const bool streamDone = row >= rig.rowCount();
         if (streamDone && (blockEndNs >= tailEndNs || rig.processor.readStatus().activeVoiceCount == 0))

@@ -27,9 +27,13 @@ public:
     // powered as wanted, with the rows before that one already fed.
     juce::AudioBuffer<float> renderAll (size_t firstRow = 0);
 
+    // The MIDI the processor sent while rendering, at frames of the rendered audio.
+    const juce::MidiBuffer& midi() const noexcept { return sentMidi; }
+
 private:
     ReplayRig& rig;
     Settings settings;
+    juce::MidiBuffer sentMidi;
 };
 
 } // namespace bopwell::cli

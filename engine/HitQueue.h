@@ -7,12 +7,13 @@
 namespace bopwell
 {
 
-// One accepted tap on its way from the sensor thread to the audio thread. It carries no strength:
-// every hit plays at the same level.
+// One accepted tap on its way from the sensor thread to the audio thread. Its sound plays at the
+// same level whatever the tap's strength; the curve's level rides along for the hit's MIDI note.
 struct HitRecord
 {
     std::uint64_t onsetNs = 0;
     std::int32_t generation = 0;
+    float level = 0.0f; // the velocity curve's level for this hit, 0 to 1
 };
 
 // Single-producer (sensor thread), single-consumer (audio thread) queue of 64 hits. The indices

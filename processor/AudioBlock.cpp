@@ -31,6 +31,9 @@ bool AudioBlock::prepare (double sampleRate) noexcept
 {
     shared.sampleRate.store (sampleRate);
     voiceEngine.prepare (sampleRate);
+    notes.prepare (sampleRate);
+    stoppedThisBlock = false;
+    droppedThisBlock = 0;
     shared.activeVoiceCount.store (0);
     shared.flushHitsRequest.store (true);
     return ! std::exchange (prepared, true);
@@ -49,7 +52,8 @@ void AudioBlock::render (juce::AudioBuffer<float>& buffer, const SampleSet::Audi
 
     if (shared.flushHitsRequest.exchange (false))
         hitQueue.discardAll();
-    if (shared.stopAllRequest.exchange (false))
+    stoppedThisBlock = shared.stopAllRequest.exchange (false);
+    if (stoppedThisBlock)
         voiceEngine.fadeOutActiveVoices (0);
 
     startQueuedHits (buffer, sampleSet, timing, choke);
@@ -59,9 +63,15 @@ void AudioBlock::render (juce::AudioBuffer<float>& buffer, const SampleSet::Audi
     voiceEngine.render (buffer, samples);
     const auto gain = voiceEngine.takeGainRamp (shared.masterGain.load(), buffer.getNumSamples());
     finish (buffer, gain);
-    guardOutput (buffer, samples, atBlockStart, gain, timing);
+    droppedThisBlock = guardOutput (buffer, samples, atBlockStart, gain, timing);
 
     shared.activeVoiceCount.store (voiceEngine.activeCount());
+}
+
+void AudioBlock::writeNotes (juce::MidiBuffer& midi, int numSamples, MidiNoteSettings settings) noexcept
+{
+    notes.write (midi, numSamples, settings, std::exchange (stoppedThisBlock, false),
+                 std::exchange (droppedThisBlock, std::uint16_t { 0 }));
 }
 
 // The block is called when its last frame is due to leave, so it started one block earlier.
@@ -106,15 +116,16 @@ void AudioBlock::startQueuedHits (const juce::AudioBuffer<float>& buffer, const 
             if (stereo && panSpread > 0.0f)
                 spreadPan (voice, panSpread, voiceEngine.random);
             shared.voicesStarted.fetch_add (1);
+            notes.noteStarted (offset, static_cast<int> (&voice - voiceEngine.voices().data()), hit.level);
         });
 }
 
-void AudioBlock::guardOutput (juce::AudioBuffer<float>& buffer, const VoiceEngine::Samples& samples, const VoiceEngine::Voices& atBlockStart,
-                              const GainRamp& gain, const Timing& timing) noexcept
+std::uint16_t AudioBlock::guardOutput (juce::AudioBuffer<float>& buffer, const VoiceEngine::Samples& samples,
+                                       const VoiceEngine::Voices& atBlockStart, const GainRamp& gain, const Timing& timing) noexcept
 {
     const auto onsets = OutputGuard::findOnsets (voiceEngine, atBlockStart, samples, buffer, gain);
     if (onsets.count == 0)
-        return;
+        return 0;
 
     const int tripAt = outputGuard.log (onsets, timing.startNs, timing.nsPerSample, shared.powerSerial.load());
     const int logged = tripAt < 0 ? onsets.count : tripAt + 1;
@@ -126,7 +137,7 @@ void AudioBlock::guardOutput (juce::AudioBuffer<float>& buffer, const VoiceEngin
     if (tripAt < 0)
     {
         markHeard (voiceEngine.voices(), heard);
-        return;
+        return 0;
     }
 
     // guardSequence is odd while the trip is under way, so a power-on racing it can tell.
@@ -136,6 +147,12 @@ void AudioBlock::guardOutput (juce::AudioBuffer<float>& buffer, const VoiceEngin
     shared.guardSequence.fetch_add (1);
 
     replayUpToTrip (buffer, samples, atBlockStart, heard, gain);
+
+    std::uint16_t dropped = 0;
+    for (int i = 0; i < VoiceEngine::voiceCount; ++i)
+        if (atBlockStart[static_cast<size_t> (i)].onsetPending && (heard & (1u << i)) == 0)
+            dropped = static_cast<std::uint16_t> (dropped | (1u << i));
+    return dropped;
 }
 
 // Plays the block again as it would have sounded had the guard stopped at the tripping onset: the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/EngineClock.h"
+#include "engine/HitNotes.h"
 #include "engine/HitQueue.h"
 #include "engine/OutputGuard.h"
 #include "engine/SampleSet.h"
@@ -28,6 +29,9 @@ public:
 
     // Audio thread, with the sample set held.
     void render (juce::AudioBuffer<float>& buffer, const SampleSet::AudioAccess& sampleSet, bool choke) noexcept;
+    // Audio thread, after render or in its place when the sample set was busy: the notes of the
+    // voices the last render started, and the note-offs that fall due in this block.
+    void writeNotes (juce::MidiBuffer& midi, int numSamples, MidiNoteSettings settings) noexcept;
 
 private:
     struct Timing
@@ -38,8 +42,9 @@ private:
     Timing timeBlock (int numSamples) const noexcept;
     void startQueuedHits (const juce::AudioBuffer<float>& buffer, const SampleSet::AudioAccess& sampleSet, const Timing& timing,
                           bool choke) noexcept;
-    void guardOutput (juce::AudioBuffer<float>& buffer, const VoiceEngine::Samples& samples, const VoiceEngine::Voices& atBlockStart,
-                      const GainRamp& gain, const Timing& timing) noexcept;
+    // The voices the guard kept from sounding (bit i: voice i).
+    std::uint16_t guardOutput (juce::AudioBuffer<float>& buffer, const VoiceEngine::Samples& samples,
+                               const VoiceEngine::Voices& atBlockStart, const GainRamp& gain, const Timing& timing) noexcept;
     void replayUpToTrip (juce::AudioBuffer<float>& buffer, const VoiceEngine::Samples& samples, const VoiceEngine::Voices& atBlockStart,
                          std::uint16_t heard, const GainRamp& gain) noexcept;
 
@@ -48,6 +53,9 @@ private:
     HitQueue& hitQueue;
     VoiceEngine voiceEngine;
     OutputGuard outputGuard;
+    HitNotes notes;
+    bool stoppedThisBlock = false;
+    std::uint16_t droppedThisBlock = 0;
     bool prepared = false;
 };
 

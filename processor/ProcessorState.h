@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/HitDetector.h"
+#include "engine/HitNotes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -18,6 +19,10 @@ struct ProcessorState
     std::atomic<std::int32_t> cooldownMs { 25 };
     std::atomic<bool> choke { true };
     std::atomic<double> inputMax { 0.08 };
+
+    // The hits' MIDI notes: app settings, never part of the saved state
+    std::atomic<std::int32_t> midiNote { MidiNoteSettings::defaultNote };
+    std::atomic<std::int32_t> midiChannel { MidiNoteSettings::defaultChannel };
 
     // Calibration profile
     std::atomic<double> thresholdK { 2.0 };

@@ -47,6 +47,19 @@ void noteSampleTime (ProcessorState& shared, std::atomic<bool>& stallFlag, std::
         stallFlag.store (true);
 }
 
+// The host's buffer carries what came in, which this processor does not take, and is refilled
+// with the notes. It is given the reserved storage once and keeps it, since clearing keeps the
+// capacity; the storage's address tells whether it already has it.
+void takeOverForNotes (juce::MidiBuffer& midi, juce::MidiBuffer& reserved, const juce::uint8*& lent) noexcept
+{
+    midi.clear();
+    if (lent == nullptr || midi.data.begin() != lent)
+    {
+        midi.swapWith (reserved);
+        lent = midi.data.begin();
+    }
+}
+
 void publishTelemetry (ProcessorState& shared, const HitDetector::Frame& frame) noexcept
 {
     shared.envelope.store (frame.envelope);
@@ -158,7 +171,7 @@ void SensorMidiProcessor::publishHit (std::uint64_t nowNs) noexcept
     if (! shared.powerOn.load() || cooldownRejects (shared.cooldownMs.load(), shared.lastHitOnsetNs.load(), onsetNs))
         return;
 
-    if (hitQueue.tryPush ({ onsetNs, shared.playbackGeneration.load() }))
+    if (hitQueue.tryPush ({ onsetNs, shared.playbackGeneration.load(), static_cast<float> (level) }))
     {
         shared.lastHitOnsetNs.store (onsetNs);
         shared.hitsAccepted.fetch_add (1);
@@ -239,6 +252,27 @@ VelocityCurve SensorMidiProcessor::getCurve() const
     const std::lock_guard lock (profileLock);
     return curve;
 }
+
+//==============================================================================
+// MIDI
+
+bool SensorMidiProcessor::setMidiNote (int note) noexcept
+{
+    if (! MidiNoteSettings::isValidNote (note))
+        return false;
+    shared.midiNote.store (note);
+    return true;
+}
+
+bool SensorMidiProcessor::setMidiChannel (int channel) noexcept
+{
+    if (! MidiNoteSettings::isValidChannel (channel))
+        return false;
+    shared.midiChannel.store (channel);
+    return true;
+}
+
+MidiNoteSettings SensorMidiProcessor::getMidiNoteSettings() const noexcept { return { shared.midiNote.load(), shared.midiChannel.load() }; }
 
 //==============================================================================
 // Power
@@ -458,8 +492,8 @@ void SensorMidiProcessor::superviseTick()
 void SensorMidiProcessor::watchSensor()
 {
     const bool failed = sensorReader.hasFailed();
-    const auto verdict = assessSensor ({ clock.nowNs(), shared.lastSampleNs.load(), shared.sensorWatchStartNs.load(), sensorReader.isRunning(),
-                                         failed, sensorReader.getSampleRateHz() });
+    const auto verdict = assessSensor ({ clock.nowNs(), shared.lastSampleNs.load(), shared.sensorWatchStartNs.load(),
+                                         sensorReader.isRunning(), failed, sensorReader.getSampleRateHz() });
     shared.sensorStalled.store (verdict.stalled);
     shared.sensorOk.store (verdict.ok);
 
@@ -487,6 +521,7 @@ void SensorMidiProcessor::prepareToPlay (double sampleRate, int)
         const juce::SpinLock::ScopedLockType lock (sampleSet.playbackLock());
         firstCall = audioBlock.prepare (sampleRate);
     }
+    midiStorage.ensureSize (HitNotes::maxBytesPerBlock);
 
     if (! firstCall)
         return;
@@ -500,7 +535,7 @@ void SensorMidiProcessor::prepareToPlay (double sampleRate, int)
         powerOnWhenSensorReady();
 }
 
-void SensorMidiProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void SensorMidiProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
 
@@ -508,9 +543,16 @@ void SensorMidiProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         buffer.clear();
     const bool choke = shared.choke.load();
 
-    const SampleSet::AudioAccess samples (sampleSet);
-    if (samples.isLocked())
-        audioBlock.render (buffer, samples, choke);
+    {
+        const SampleSet::AudioAccess samples (sampleSet);
+        if (samples.isLocked())
+            audioBlock.render (buffer, samples, choke);
+    }
+
+    takeOverForNotes (midi, midiStorage, lentMidiStorage);
+    audioBlock.writeNotes (midi, buffer.getNumSamples(), getMidiNoteSettings());
+    if (auto* listener = midiListener.load())
+        listener->midiBlockRendered (midi, shared.sampleRate.load());
 }
 
 void SensorMidiProcessor::seedRandom (std::uint32_t seed) noexcept

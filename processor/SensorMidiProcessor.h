@@ -13,6 +13,7 @@
 #include "packs/CustomPackLoader.h"
 #include "processor/AudioBlock.h"
 #include "processor/HitObserver.h"
+#include "processor/MidiBlockListener.h"
 #include "processor/ProcessorState.h"
 #include "processor/ProcessorStatus.h"
 #include "sensor/SensorReader.h"
@@ -66,6 +67,13 @@ public:
     void setChoke (bool shouldChoke);
     void setCurve (const bopwell::VelocityCurve& curve);
     bopwell::VelocityCurve getCurve() const;
+
+    // The hits' MIDI notes; a value out of range (note 0 to 127, channel 1 to 16) is refused.
+    bool setMidiNote (int note) noexcept;
+    bool setMidiChannel (int channel) noexcept;
+    bopwell::MidiNoteSettings getMidiNoteSettings() const noexcept;
+    // Set before audio flows, or cleared while it does not; the listener must outlive that use.
+    void setMidiListener (bopwell::MidiBlockListener* listener) noexcept { midiListener.store (listener); }
 
     // Commands
     bool setPower (bool on);
@@ -133,7 +141,7 @@ public:
     const juce::String getName() const override { return "Bopwell"; }
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
+    bool producesMidi() const override { return true; }
     bool hasEditor() const override { return editorFactory != nullptr; }
     juce::AudioProcessorEditor* createEditor() override { return editorFactory != nullptr ? editorFactory (*this) : nullptr; }
     int getNumPrograms() override { return 1; }
@@ -191,6 +199,11 @@ private:
     bopwell::HitQueue hitQueue;
     bopwell::SampleSet sampleSet;
     bopwell::AudioBlock audioBlock { clock, shared, hitQueue };
+    // Storage for the block's MIDI, made in prepareToPlay and handed to the host's buffer when
+    // that one has less, so that writing notes never grows a buffer on the audio thread.
+    juce::MidiBuffer midiStorage;
+    const juce::uint8* lentMidiStorage = nullptr; // what the host's buffer holds since we gave it
+    std::atomic<bopwell::MidiBlockListener*> midiListener { nullptr };
     bopwell::samplepack::CustomPackLoader packLoader;
     EditorFactory editorFactory;
 

@@ -73,17 +73,17 @@ void SensorMidiEditor::showDiagnosticsReadouts (const bopwell::ProcessorStatus& 
     }
     hitsReadout.setText (bopwellui::diagnosticHitsReadout (status), juce::dontSendNotification);
     residualReadout.setText (bopwellui::residualReadout (status), juce::dontSendNotification);
-    takeOverStrikeCapture();
 }
 
-// Only the panel takes a capture over: hidden, the capture waits and no new strike replaces it.
+// Only the panel takes a capture over: hidden, the capture waits and no new strike replaces it. The
+// export keeps the capture as the processor made it; the scope may stand in a rate for a missing one.
 void SensorMidiEditor::takeOverStrikeCapture()
 {
     bopwell::StrikeCaptureSnapshot taken;
     if (! processor.takeStrikeCapture (taken))
         return;
     exportCopy = taken;
-    scopeView.repaint();
+    scopeView.show (taken);
 }
 
 void SensorMidiEditor::startSession()

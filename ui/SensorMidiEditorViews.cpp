@@ -25,7 +25,5 @@ void SensorMidiEditor::showDiagnosticViews (const bopwell::ProcessorStatus& stat
 {
     // Before the first hit the processor's last hit is a zero, not a hit at zero.
     curveEditor.setLastHit (status.hitsAccepted > 0 ? status.lastHitInput : -1.0, status.lastHitLevel);
-    bopwell::StrikeCaptureSnapshot taken;
-    if (processor.takeStrikeCapture (taken))
-        scopeView.show (taken);
+    takeOverStrikeCapture();
 }

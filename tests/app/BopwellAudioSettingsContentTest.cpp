@@ -64,6 +64,14 @@ TEST (BopwellAudioSettingsContent, FollowsTheSelectorsOwnSizeButNotTheSizesItHan
     EXPECT_EQ (rig.content.getHeight(), selector.getHeight() + 91);
 }
 
+TEST (BopwellAudioSettingsContent, OffersTheMidiOutputForTheHitsNotesButNoMidiInput)
+{
+    AudioSettingsRig rig;
+    rig.content.sizeForDialog();
+    EXPECT_NE (labelWithText (rig.content.deviceSelector(), "MIDI Output:"), nullptr);
+    EXPECT_EQ (labelWithText (rig.content.deviceSelector(), "Active MIDI inputs:"), nullptr);
+}
+
 TEST (BopwellAudioSettingsContent, PaintsAHeaderBandInsideAnInkOutline)
 {
     AudioSettingsRig rig;

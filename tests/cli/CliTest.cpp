@@ -2,6 +2,7 @@
 #include "sensor/SampleStreamCsv.h"
 #include "sensor/platform/DeskModel.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -217,6 +218,7 @@ TEST_F (CliTest, RenderRefusesBadArguments)
           "bopwell-cli render: --pack takes a built-in pack from 0 to 8, or a path, not \"9\"\n" },
         { { "render", "s.csv", "--out", "x.wav", "--block", "0" },
           "bopwell-cli render: --block takes a whole number from 1 to 8192, not \"0\"\n" },
+        { { "render", "s.csv", "--out", "x.wav", "--midi", "" }, "bopwell-cli render: --midi needs a file name\n" },
     };
     for (const auto& c : cases)
     {
@@ -521,4 +523,83 @@ TEST_F (CliTest, RecordWritesTheSessionFileAsTheAppDoes)
     const auto refused = runCli ({ "record", stream, "--out", "/nonexistent/dir/x.csv" });
     EXPECT_EQ (refused.status, 1);
     EXPECT_EQ (refused.err, "Session cannot start; check sensor/calibration/output: Could not write the CSV header\n");
+}
+
+//==============================================================================
+// render --midi
+
+namespace
+{
+// A 10 ms click at 48 kHz, so every voice's start shows in the rendered audio.
+void writeClick (const juce::File& file)
+{
+    juce::AudioBuffer<float> click (1, 480);
+    juce::FloatVectorOperations::fill (click.getWritePointer (0), 0.5f, click.getNumSamples());
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 24, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (click, 0, click.getNumSamples()));
+}
+
+std::vector<int> audioStarts (const juce::File& wavFile)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (wavFile), true));
+    juce::AudioBuffer<float> audio (2, static_cast<int> (reader->lengthInSamples));
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    std::vector<int> starts;
+    for (int k = 0; k < audio.getNumSamples(); ++k)
+        if (audio.getSample (0, k) != 0.0f && (k == 0 || audio.getSample (0, k - 1) == 0.0f))
+            starts.push_back (k);
+    return starts;
+}
+} // namespace
+
+TEST_F (CliTest, RenderWritesTheNotesItSentAsAStandardMidiFile)
+{
+    const auto stream = path ("taps.csv");
+    ASSERT_EQ (runCli ({ "simulate", "--seconds", "3", "--taps", "0.5:0.02,1.0,1.5:0.06,2.0:0.045", "--out", stream }).status, 0);
+    const auto click = path ("click.wav");
+    writeClick (juce::File (click));
+
+    // The curve's level of each hit, as detect reports it: the last column.
+    std::vector<int> velocities;
+    const auto detected = lines (runCli ({ "detect", stream }).out);
+    for (size_t i = 1; i < detected.size(); ++i)
+        velocities.push_back (static_cast<int> (std::lround (std::stod (detected[i].substr (detected[i].rfind (',') + 1)) * 127.0)));
+    ASSERT_EQ (velocities.size(), 4u);
+
+    const auto rendered = runCli ({ "render", stream, "--pack", click, "--out", path ("taps.wav"), "--midi", path ("taps.mid") });
+    ASSERT_EQ (rendered.status, 0) << rendered.err;
+    const auto starts = audioStarts (juce::File (path ("taps.wav")));
+    ASSERT_EQ (starts.size(), 4u);
+
+    juce::FileInputStream in { juce::File (path ("taps.mid")) };
+    juce::MidiFile file;
+    int type = -1;
+    ASSERT_TRUE (file.readFrom (in, true, &type));
+    EXPECT_EQ (type, 0);
+    EXPECT_EQ (file.getTimeFormat(), 960);
+    ASSERT_EQ (file.getNumTracks(), 1);
+    juce::MidiMessageSequence tempo;
+    file.findAllTempoEvents (tempo);
+    ASSERT_EQ (tempo.getNumEvents(), 1);
+    EXPECT_EQ (tempo.getEventPointer (0)->message.getTempoSecondsPerQuarterNote(), 0.5);
+
+    std::vector<const juce::MidiMessage*> notes;
+    for (const auto* event : *file.getTrack (0))
+        if (event->message.isNoteOn())
+            notes.push_back (&event->message);
+    ASSERT_EQ (notes.size(), 4u);
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        EXPECT_NEAR (notes[i]->getTimeStamp(), starts[i] * 1920.0 / 48000.0, 1.0) << i; // 960 ticks a beat, 2 beats a second
+        EXPECT_EQ (notes[i]->getVelocity(), velocities[i]) << i;
+        EXPECT_EQ (notes[i]->getNoteNumber(), 38) << i;
+        EXPECT_EQ (notes[i]->getChannel(), 10) << i;
+    }
+
+    const auto unwritable = runCli ({ "render", stream, "--out", path ("x.wav"), "--midi", path ("missing/x.mid") });
+    EXPECT_EQ (unwritable.status, 1);
+    EXPECT_EQ (unwritable.err, "Could not write the MIDI file \"" + path ("missing/x.mid") + "\".\n");
 }

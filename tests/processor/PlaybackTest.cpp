@@ -354,3 +354,221 @@ TEST (Playback, StopDiscardsHitsNotYetPlayedAndLeavesPowerOn)
     EXPECT_EQ (SensorMidiProcessorTestAccess::pendingHits (rig.processor).size(), 0u);
     EXPECT_EQ (block.getMagnitude (0, 512), 0.0f);
 }
+
+//==============================================================================
+// The hits' MIDI notes
+
+namespace
+{
+// The note-ons, or with ons false the note-offs, in the buffer's order.
+std::vector<juce::MidiMessageMetadata> notesIn (const juce::MidiBuffer& midi, bool ons = true)
+{
+    std::vector<juce::MidiMessageMetadata> found;
+    for (const auto event : midi)
+        if (ons ? event.getMessage().isNoteOn() : event.getMessage().isNoteOff())
+            found.push_back (event);
+    return found;
+}
+
+// Remembers the curve level of every hit that fires.
+struct LevelLog final : HitObserver
+{
+    void hitFired (const FiredHit& hit) noexcept override { levels.push_back (hit.level); }
+    std::vector<double> levels;
+};
+} // namespace
+
+TEST (PlaybackMidi, EveryVoiceSendsItsNoteWhereItStartsWithTheCurvesVelocity)
+{
+    struct Case
+    {
+        const char* what;
+        VelocityCurve curve;
+        int velocity; // 0: the hit's own level × 127
+    };
+    const Case cases[] = {
+        { "level 0.25", { { { 0.0, 0.25 } }, {} }, 32 },
+        { "level 1", { { { 0.0, 1.0 } }, {} }, 127 },
+        { "level near 0", { { { 0.0, 0.002 } }, {} }, 1 },
+        { "the straight curve", VelocityCurve::identity(), 0 },
+    };
+    for (const auto& c : cases)
+    {
+        PlaybackRig rig (evenly (4, 0.3, 0.25), 1.5);
+        auto pack = packOf ({ clip ("tick", 480, 0.5f) });
+        rig.processor.installPack (pack, {}, -1);
+        rig.processor.setCurve (c.curve);
+        LevelLog log;
+        rig.processor.setHitObserver (&log);
+        rig.replay.feed (0);
+        rig.processor.prepareToPlay (48000.0, 512);
+        StreamRender render (rig.replay, {});
+        const auto audio = render.renderAll (1);
+        rig.processor.setHitObserver (nullptr);
+
+        const auto ons = notesIn (render.midi());
+        const auto offs = notesIn (render.midi(), false);
+        const auto onsets = onsetFrames (audio);
+        ASSERT_EQ (ons.size(), onsets.size()) << c.what;
+        ASSERT_EQ (offs.size(), onsets.size()) << c.what;
+        ASSERT_EQ (log.levels.size(), onsets.size()) << c.what;
+        for (size_t i = 0; i < ons.size(); ++i)
+        {
+            const auto on = ons[i].getMessage();
+            EXPECT_EQ (ons[i].samplePosition, onsets[i]) << c.what << " " << i;
+            EXPECT_EQ (on.getVelocity(), c.velocity != 0 ? c.velocity : midiVelocityFor (log.levels[i])) << c.what << " " << i;
+            EXPECT_EQ (on.getChannel(), 10) << c.what;
+            EXPECT_EQ (on.getNoteNumber(), 38) << c.what;
+            EXPECT_EQ (offs[i].samplePosition, onsets[i] + 1440) << c.what << " " << i; // 30 ms
+        }
+    }
+}
+
+TEST (PlaybackMidi, WhatHoldsASoundBackHoldsItsNoteBack)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<double> taps;
+        bool powerOn;
+        int cooldownMs;
+        int notes;
+    };
+    const Case cases[] = {
+        { "Power off", evenly (3, 0.3, 0.3), false, 25, 0 },
+        { "a tap 120 ms after another, within a 150 ms cooldown", evenly (2, 0.3, 0.12), true, 150, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        PlaybackRig rig (c.taps, 1.2);
+        rig.processor.setCooldownMs (c.cooldownMs);
+        LevelLog fired;
+        rig.processor.setHitObserver (&fired);
+        rig.replay.feed (0);
+        rig.processor.prepareToPlay (48000.0, 512);
+        rig.processor.setPower (c.powerOn);
+        StreamRender render (rig.replay, {});
+        render.renderAll (1);
+        rig.processor.setHitObserver (nullptr);
+
+        EXPECT_EQ (fired.levels.size(), c.taps.size()) << c.what;
+        EXPECT_EQ (static_cast<int> (notesIn (render.midi()).size()), c.notes) << c.what;
+        EXPECT_EQ (rig.processor.readStatus().voicesStarted, c.notes) << c.what;
+    }
+}
+
+TEST (PlaybackMidi, ABusySampleSetHoldsTheNotesForTheNextBlock)
+{
+    PlaybackRig rig (evenly (1, 0.2, 0.1), 0.5);
+    rig.replay.feed (0);
+    rig.processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    rig.processor.processBlock (block, midi);
+    for (size_t row = 1; row < rig.replay.rowCount(); ++row)
+        rig.replay.feed (row);
+
+    {
+        const juce::SpinLock::ScopedLockType busy (SensorMidiProcessorTestAccess::sampleSetLock (rig.processor));
+        rig.processor.processBlock (block, midi);
+        EXPECT_TRUE (midi.isEmpty());
+    }
+    rig.processor.processBlock (block, midi);
+    EXPECT_EQ (notesIn (midi).size(), 1u);
+}
+
+TEST (PlaybackMidi, StopSendsAllNotesOffOnTheChannel)
+{
+    PlaybackRig rig (evenly (1, 0.2, 0.1), 0.5);
+    ASSERT_TRUE (rig.processor.setMidiChannel (3));
+    rig.replay.feed (0);
+    rig.processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    rig.processor.processBlock (block, midi); // takes the flush that prepareToPlay asked for
+    for (size_t row = 1; row < rig.replay.rowCount(); ++row)
+        rig.replay.feed (row);
+    rig.processor.processBlock (block, midi);
+    ASSERT_EQ (notesIn (midi).size(), 1u);
+
+    rig.processor.stopAllVoices();
+    rig.processor.processBlock (block, midi);
+    ASSERT_EQ (midi.getNumEvents(), 1);
+    const auto event = *midi.begin();
+    EXPECT_EQ (event.samplePosition, 0);
+    EXPECT_TRUE (event.getMessage().isAllNotesOff());
+    EXPECT_EQ (event.getMessage().getChannel(), 3);
+}
+
+TEST (PlaybackMidi, NoteAndChannelRefuseValuesOutsideMidi)
+{
+    ManualEngineClock clock;
+    SensorMidiProcessor processor (clock);
+    for (int note : { -1, 128 })
+        EXPECT_FALSE (processor.setMidiNote (note)) << note;
+    for (int channel : { 0, 17 })
+        EXPECT_FALSE (processor.setMidiChannel (channel)) << channel;
+    EXPECT_EQ (processor.getMidiNoteSettings().note, 38);
+    EXPECT_EQ (processor.getMidiNoteSettings().channel, 10);
+
+    EXPECT_TRUE (processor.setMidiNote (0));
+    EXPECT_TRUE (processor.setMidiChannel (16));
+    EXPECT_EQ (processor.getMidiNoteSettings().note, 0);
+    EXPECT_EQ (processor.getMidiNoteSettings().channel, 16);
+}
+
+TEST (PlaybackMidi, ATripDropsTheNotesOfTheVoicesItDrops)
+{
+    // As in the mid-block trip above: tap 61 lands in the tripping block after tap 60.
+    constexpr double block = 2048.0 / 48000.0;
+    const double sixtieth = 40 * block + 0.002;
+    auto taps = evenly (59, sixtieth - 59 * 0.025, 0.025);
+    taps.push_back (sixtieth);
+    taps.push_back (sixtieth + 0.02);
+
+    PlaybackRig rig (taps, sixtieth + 0.5);
+    auto pack = packOf ({ clip ("blip", 240, 0.3f) });
+    rig.processor.installPack (pack, {}, -1);
+    rig.processor.setCooldownMs (0);
+    rig.replay.feed (0);
+    rig.processor.prepareToPlay (48000.0, 2048);
+    StreamRender render (rig.replay, { 48000.0, 2048, 10.0 });
+    const auto audio = render.renderAll (1);
+
+    ASSERT_TRUE (rig.processor.readStatus().guardTripped);
+    const auto ons = notesIn (render.midi());
+    const auto onsets = onsetFrames (audio);
+    ASSERT_EQ (ons.size(), onsets.size());
+    EXPECT_EQ (ons.back().samplePosition, onsets.back());
+}
+
+TEST (PlaybackMidi, ProcessingABlockWithNotesAllocatesNothing)
+{
+    // Taps every 25 ms with Overlap at 44.1 kHz: notes start and end within blocks and across them.
+    PlaybackRig rig (evenly (30, 0.2, 0.025), 1.2);
+    rig.processor.setCooldownMs (0);
+    rig.processor.setChoke (false);
+    rig.replay.feed (0);
+    rig.processor.prepareToPlay (44100.0, 256);
+
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi; // the host's buffer, as the standalone player keeps one
+    size_t row = 1;
+    size_t allocations = 0;
+    bool sentNotes = false;
+    for (int b = 0; b < 200; ++b)
+    {
+        {
+            const test::AllocationCounter counter;
+            const auto blockEndNs = ReplayRig::originNs + static_cast<std::uint64_t> ((b + 1) * 256 * 1e9 / 44100.0);
+            for (; row < rig.replay.rowCount() && rig.replay.arrivalNs (row) <= blockEndNs; ++row)
+                rig.replay.feed (row);
+            rig.clock.setNs (blockEndNs);
+            rig.processor.processBlock (block, midi);
+            allocations += counter.allocations();
+        }
+        sentNotes = sentNotes || ! notesIn (midi).empty();
+    }
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_TRUE (sentNotes);
+}
