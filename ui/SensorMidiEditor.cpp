@@ -82,6 +82,7 @@ void SensorMidiEditor::buildControls()
     describe (cooldownDial, "cooldownControl", "Cooldown", {});
 
     character.setComponentID ("character");
+    collage.setComponentID ("collage");
     sampleShell.setComponentID ("sampleShell");
     curveCaption.setText ("Velocity sensitivity   -   X: input force      Y: output level", juce::dontSendNotification);
     curveCaption.setFont (bopwellui::makeFont (bopwellui::FontFace::handwritten, 11.0f, false));
@@ -377,7 +378,7 @@ void SensorMidiEditor::resized()
         onboarding->setBounds (getLocalBounds());
 }
 
-void SensorMidiEditor::paint (juce::Graphics& g) { g.fillAll (bopwellui::palette::window); }
+void SensorMidiEditor::paint (juce::Graphics& g) { page.paint (g, getLocalBounds()); }
 
 void SensorMidiEditor::paintOverChildren (juce::Graphics& g)
 {
