@@ -80,6 +80,10 @@ namespace
     }
 } // namespace
 
+// The paper never changes, but what lies over it repaints often (the character sixty times a
+// second): it is drawn once for each size and copied from then on.
+CollageOverlay::CollageOverlay() { setBufferedToImage (true); }
+
 void CollageOverlay::paint (juce::Graphics& g)
 {
     const auto scale = std::min (static_cast<float> (getWidth()) / designWidth, static_cast<float> (getHeight()) / designHeight);

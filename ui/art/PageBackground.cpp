@@ -26,8 +26,7 @@ namespace
     constexpr DotGrid blushDots { 5.08f, 13.0f, 537.0f, 6.15f, 15.0f, 463.0f, 0.0f };
     constexpr DotGrid blueDots { 3.98f, 19.0f, 536.0f, 21.44f, 21.0f, 463.0f, dotSize / 2.0f };
 
-    // Only the dots inside the part being repainted: the character repaints sixty times a second.
-    void paintDots (juce::Graphics& g, const DotGrid& grid, juce::Colour colour, juce::Rectangle<float> visible)
+    void paintDots (juce::Graphics& g, const DotGrid& grid, juce::Colour colour)
     {
         juce::Path dots;
         for (int row = 0; grid.firstY + grid.stepY * static_cast<float> (row) < grid.yBelow; ++row)
@@ -35,8 +34,7 @@ namespace
             {
                 const juce::Point<float> centre { grid.firstX + grid.stepX * static_cast<float> (column) + grid.centreFromX,
                                                   grid.firstY + grid.stepY * static_cast<float> (row) };
-                if (visible.contains (centre))
-                    dots.addEllipse (juce::Rectangle<float> (dotSize, dotSize).withCentre (centre));
+                dots.addEllipse (juce::Rectangle<float> (dotSize, dotSize).withCentre (centre));
             }
         g.setColour (colour.withAlpha (dotAlpha));
         g.fillPath (dots);
@@ -84,21 +82,37 @@ PageBackground::PageBackground() : burst (loadBurst()) {}
 
 PageBackground::~PageBackground() = default;
 
-void PageBackground::paint (juce::Graphics& g, juce::Rectangle<int> area) const
+void PageBackground::paint (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    g.setColour (palette::window);
-    g.fillRect (area);
+    // Drawn on a 1:1 scale with the pixels it lands on, the sheet is copied rather than resampled.
+    g.drawImage (dottedSheet (area.getWidth(), area.getHeight(), g.getInternalContext().getPhysicalPixelScaleFactor()), area.toFloat());
 
-    const DesignCanvas canvas (area);
-    const auto toDesign = canvas.transform().inverted();
-    const auto visible = g.getClipBounds().toFloat().transformedBy (toDesign).expanded (dotSize);
     const juce::Graphics::ScopedSaveState saved (g);
-    g.addTransform (canvas.transform());
-    paintDots (g, blushDots, palette::blush, visible);
-    paintDots (g, blueDots, palette::blue, visible);
+    g.addTransform (DesignCanvas (area).transform());
     if (burst != nullptr)
         paintBurst (g, *burst);
     paintLogo (g);
+}
+
+const juce::Image& PageBackground::dottedSheet (int width, int height, float pixelScale)
+{
+    // Thousands of dots cost more than the rest of the page; the character repaints what lies
+    // under it sixty times a second, so they are drawn once for each size and copied after.
+    const SheetSize size { width, height, pixelScale };
+    if (sheet.isValid() && size == sheetSize)
+        return sheet;
+
+    sheetSize = size;
+    sheet = juce::Image (juce::Image::RGB, std::max (1, juce::roundToInt (static_cast<float> (width) * pixelScale)),
+                         std::max (1, juce::roundToInt (static_cast<float> (height) * pixelScale)), false);
+    juce::Graphics g (sheet);
+    g.addTransform (juce::AffineTransform::scale (pixelScale));
+    g.setColour (palette::window);
+    g.fillRect (0, 0, width, height);
+    g.addTransform (DesignCanvas ({ width, height }).transform());
+    paintDots (g, blushDots, palette::blush);
+    paintDots (g, blueDots, palette::blue);
+    return sheet;
 }
 
 } // namespace bopwellui

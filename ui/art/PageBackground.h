@@ -16,10 +16,23 @@ public:
     ~PageBackground();
 
     // Fills the area and draws the page on the design canvas centred in it.
-    void paint (juce::Graphics& g, juce::Rectangle<int> area) const;
+    void paint (juce::Graphics& g, juce::Rectangle<int> area);
 
 private:
+    // The dark sheet with its dots at an area's size, in the pixels it is shown in.
+    const juce::Image& dottedSheet (int width, int height, float pixelScale);
+
+    struct SheetSize
+    {
+        int width = 0;
+        int height = 0;
+        float pixelScale = 0.0f;
+        bool operator== (const SheetSize&) const = default;
+    };
+
     std::unique_ptr<juce::Drawable> burst;
+    juce::Image sheet;
+    SheetSize sheetSize;
 
     JUCE_DECLARE_NON_COPYABLE (PageBackground)
 };

@@ -12,7 +12,7 @@ namespace
 {
 juce::Image pageAt (juce::Rectangle<int> area)
 {
-    const PageBackground page;
+    PageBackground page;
     juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
     juce::Graphics g (image);
     page.paint (g, area);
