@@ -44,11 +44,22 @@ namespace
             .translated (feet.x, feet.y + e * shape.offset);
     }
 
-    void fillAndOutline (juce::Graphics& g, const juce::Path& shape, juce::Colour fill, float outline)
+    // The head and body get the hand-drawn double line; on the small parts, which swing sixty
+    // times a second, a second pass would cost more than it shows.
+    enum class Pen
+    {
+        sketched,
+        plain,
+    };
+
+    void fillAndOutline (juce::Graphics& g, const juce::Path& shape, juce::Colour fill, float outline, Pen pen = Pen::plain)
     {
         g.setColour (fill);
         g.fillPath (shape);
-        strokeSketched (g, shape, palette::ink, outline);
+        if (pen == Pen::sketched)
+            return strokeSketched (g, shape, palette::ink, outline);
+        g.setColour (palette::ink);
+        g.strokePath (shape, juce::PathStrokeType (outline, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
     void drawShadow (juce::Graphics& g)
@@ -73,7 +84,7 @@ namespace
     {
         juce::Path torso;
         torso.addRoundedRectangle (98.0f, 130.0f, 66.0f, 98.0f, 30.0f);
-        fillAndOutline (g, torso, palette::sky, 3.0f);
+        fillAndOutline (g, torso, palette::sky, 3.0f, Pen::sketched);
         g.setColour (palette::paper);
         g.fillEllipse (113.0f, 164.0f, 36.0f, 46.0f);
     }
@@ -105,7 +116,7 @@ namespace
 
         juce::Path head;
         head.addEllipse (82.0f, 56.0f, 92.0f, 86.0f);
-        fillAndOutline (g, head, palette::sky, 3.0f);
+        fillAndOutline (g, head, palette::sky, 3.0f, Pen::sketched);
     }
 
     void drawEyes (juce::Graphics& g, bool closed)
