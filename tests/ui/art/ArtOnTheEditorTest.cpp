@@ -1,4 +1,7 @@
+#include "support/ProcessorAccess.h"
 #include "ui/EditorFixture.h"
+#include "ui/lookandfeel/PaintProbe.h"
+#include "ui/lookandfeel/Palette.h"
 
 #include <gtest/gtest.h>
 
@@ -27,4 +30,25 @@ TEST_F (EditorFixture, AClickOnTheArtLandsOnThePage)
     };
     for (const auto& c : cases)
         EXPECT_EQ (editor->getComponentAt (c.at), editor.get()) << c.art;
+}
+
+TEST_F (EditorFixture, ANewVoiceSeenByTheStatusLoopBumpsTheCharacterOnTheLoopsClock)
+{
+    auto& state = SensorMidiProcessorTestAccess::state (h.processor);
+    auto& character = control<bopwellui::Character> ("character");
+    // The top of the head, at the character's size on the page; a bump squashes the head below it.
+    const auto headTopIsThere = [&]
+    { return bopwell::test::pixelIs (bopwell::test::paintedImage (character), 101, 52, bopwellui::palette::sky); };
+
+    state.activeVoiceCount.store (4);
+    tick();
+    EXPECT_EQ (character.intensity(), 3);
+    EXPECT_TRUE (headTopIsThere()) << "voices but no new one: no bump";
+
+    state.voicesStarted.store (1);
+    tick();
+    nowMs += 17.0;
+    EXPECT_FALSE (headTopIsThere()) << "17 ms after the loop saw the new voice";
+    nowMs += 60.0;
+    EXPECT_TRUE (headTopIsThere()) << "the bump is over";
 }
