@@ -84,6 +84,7 @@ void SensorMidiEditor::buildControls()
     levelMeter.setComponentID ("levelMeter");
     scopeView.setComponentID ("scopeView");
     cueView.setComponentID ("cueView");
+    collage.setComponentID ("collage");
     sampleShell.setComponentID ("sampleShell");
     curveCaption.setText ("Velocity sensitivity   -   X: input force      Y: output level", juce::dontSendNotification);
     curveCaption.setFont (bopwellui::makeFont (bopwellui::FontFace::handwritten, 11.0f, false));
@@ -383,7 +384,7 @@ void SensorMidiEditor::resized()
         onboarding->setBounds (getLocalBounds());
 }
 
-void SensorMidiEditor::paint (juce::Graphics& g) { g.fillAll (bopwellui::palette::window); }
+void SensorMidiEditor::paint (juce::Graphics& g) { page.paint (g, getLocalBounds()); }
 
 void SensorMidiEditor::paintOverChildren (juce::Graphics& g)
 {

@@ -12,6 +12,8 @@
 #include "ui/StatusRules.h"
 #include "ui/VirtualDesk.h"
 #include "ui/art/Character.h"
+#include "ui/art/CollageOverlay.h"
+#include "ui/art/PageBackground.h"
 #include "ui/art/SampleShellBackground.h"
 #include "ui/lookandfeel/BopwellPopupMenu.h"
 #include "ui/views/CueView.h"
@@ -151,7 +153,7 @@ private:
     bopwellui::RotaryControl volumeControl { "Volume", false };
     bopwellui::ModeButton chokeButton { "Choke" }, overlapButton { "Overlap" };
     bopwellui::Character character;
-    juce::Component collage;
+    bopwellui::CollageOverlay collage;
     bopwellui::SampleShellBackground sampleShell;
     juce::TextButton exportCsvButton { "Export CSV" }, recordSessionButton { "Record session" };
     juce::ComboBox scenarioBox;
@@ -184,6 +186,9 @@ private:
     double calibrationStoppedUntilMs = 0.0;
     bool undoPending = false;
 
+    // The page under the controls: its dots, header burst and name
+    bopwellui::PageBackground page;
+
     //==============================================================================
     // The curve editor and the session's views (SensorMidiEditorViews.cpp)
 private:
@@ -198,8 +203,13 @@ private:
 public:
     // Where confirmations go; themed alert windows unless a test answers them.
     void setDialogPresenter (bopwellui::DialogPresenter presenter) { presentDialog = std::move (presenter); }
-    // The monotonic milliseconds a stopped calibration is timed by; the status loop's clock.
-    void setClock (std::function<double()> clock) { clockMs = std::move (clock); }
+    // The monotonic milliseconds a stopped calibration is timed by; the status loop's clock, and the
+    // character's.
+    void setClock (std::function<double()> clock)
+    {
+        clockMs = std::move (clock);
+        character.setClock (clockMs);
+    }
 
 private:
     void attachCalibrationHandlers();

@@ -5,10 +5,14 @@
 namespace bopwellui
 {
 
-// The paper panel behind the playback mode tabs and the sample pack box.
+// The paper panel behind the Choke and Overlap tabs and the sample pack box: two cells over the
+// box, the chosen mode's cell inked in, with a heavy stroke round its outer corner.
 class SampleShellBackground final : public juce::Component
 {
 public:
+    static constexpr float designWidth = 200.0f;
+    static constexpr float designHeight = 78.0f;
+
     void setChoke (bool shouldChoke);
     bool isChoke() const noexcept { return choke; }
 
