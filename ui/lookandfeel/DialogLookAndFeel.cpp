@@ -49,6 +49,8 @@ namespace
     constexpr float buttonHoverTowardsPaper = 0.16f;
     constexpr float focusRingGap = 3.0f; // room outside the face for the 2-pixel ring
     constexpr float lineThickness = 2.0f;
+    constexpr float buttonTextIndent = 4.0f;
+    constexpr float minimumTextSqueeze = 0.75f;
 
     constexpr float alertCorner = 14.0f;
     constexpr float textEditorCorner = 7.0f;
@@ -134,14 +136,38 @@ juce::Font DialogLookAndFeel::getLabelFont (juce::Label& label)
 
 int DialogLookAndFeel::getAlertWindowButtonHeight() { return 32; }
 
+namespace
+{
+    juce::Rectangle<float> buttonFace (juce::Rectangle<float> bounds, bool down)
+    {
+        return bounds.reduced (focusRingGap).withTrimmedBottom (buttonShadowDepth).translated (0.0f, down ? buttonPressDepth : 0.0f);
+    }
+
+    // The font, made smaller where even the narrowest squeeze of the text is wider than the room.
+    juce::Font fittedToWidth (juce::Font font, const juce::String& text, float width)
+    {
+        const auto squeezed = font.getStringWidthFloat (text) * minimumTextSqueeze;
+        return squeezed > width ? font.withHeight (font.getHeight() * width / squeezed) : font;
+    }
+} // namespace
+
+// One line on the key's face: where the rounded face is missing, the fallback font is wider, and
+// a second line would leave two halves too small to read on a small key.
+void DialogLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool shouldDrawButtonAsDown)
+{
+    const auto area = buttonFace (button.getLocalBounds().toFloat(), shouldDrawButtonAsDown).reduced (buttonTextIndent, 0.0f);
+    g.setFont (fittedToWidth (getTextButtonFont (button, button.getHeight()), button.getButtonText(), area.getWidth()));
+    g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId)
+                     .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    g.drawFittedText (button.getButtonText(), area.toNearestInt(), juce::Justification::centred, 1, minimumTextSqueeze);
+}
+
 void DialogLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
     const auto bounds = button.getLocalBounds().toFloat();
     const auto shadow = bounds.reduced (focusRingGap).withTrimmedTop (buttonShadowDepth);
-    const auto face = bounds.reduced (focusRingGap)
-                          .withTrimmedBottom (buttonShadowDepth)
-                          .translated (0.0f, shouldDrawButtonAsDown ? buttonPressDepth : 0.0f);
+    const auto face = buttonFace (bounds, shouldDrawButtonAsDown);
 
     g.setColour (darkened (backgroundColour, buttonShadowBrightness));
     g.fillRoundedRectangle (shadow, buttonCorner);
