@@ -1,6 +1,7 @@
 #include "app/SetupFiles.h"
 
 #include "core/FileReplacement.h"
+#include "core/RegularFile.h"
 #include "processor/SensorMidiProcessor.h"
 #include "state/SetupContainer.h"
 
@@ -61,13 +62,24 @@ std::optional<SetupAlert> SetupFiles::writeExport (const juce::File& chosen, con
 
 bool SetupFiles::readSetupBytes (const juce::File& file, juce::MemoryBlock& bytes)
 {
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
+    // A FIFO, device or folder is refused unread, and never waited on.
+    RegularFile source (file.getFullPathName().toStdString());
+    if (! source.isOpen())
         return false;
     // One byte past the limit is enough to tell an oversized file.
-    bytes.reset();
-    stream.readIntoMemoryBlock (bytes, setupFileLimit + 1);
-    return stream.getStatus().wasOk();
+    bytes.setSize (static_cast<size_t> (setupFileLimit + 1));
+    size_t filled = 0;
+    while (filled < bytes.getSize())
+    {
+        const auto got = source.read (static_cast<char*> (bytes.getData()) + filled, bytes.getSize() - filled);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        filled += static_cast<size_t> (got);
+    }
+    bytes.setSize (filled);
+    return true;
 }
 
 std::optional<SetupAlert> SetupFiles::readImport (const juce::File& file, juce::MemoryBlock& bytes)

@@ -1,15 +1,26 @@
 #include "BenchFolder.h"
 
 #include <cstdlib>
+#include <stdexcept>
+#include <stdlib.h>
 
 namespace bopwell::bench
 {
 
-BenchFolder::BenchFolder (const juce::String& name) :
-    folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (name, {}, false))
+namespace
 {
-    folder.createDirectory();
-}
+    // mkdtemp picks and creates the folder in one step, so two runs can never share one.
+    juce::File makeUniqueFolder (const juce::String& name)
+    {
+        auto pattern =
+            juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name + "-XXXXXX").getFullPathName().toStdString();
+        if (::mkdtemp (pattern.data()) == nullptr)
+            throw std::runtime_error ("could not create a scratch folder");
+        return juce::File (juce::String (pattern));
+    }
+} // namespace
+
+BenchFolder::BenchFolder (const juce::String& name) : folder (makeUniqueFolder (name)) {}
 
 BenchFolder::~BenchFolder() { folder.deleteRecursively(); }
 

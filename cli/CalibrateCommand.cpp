@@ -70,7 +70,7 @@ int runCalibrate (const CliArgs& args, std::ostream& out, std::ostream& err)
         return reportUsageError ("calibrate", { "--save-setup needs a file name" }, err);
 
     SampleStream stream;
-    if (! readStream (args.positionals().front(), stream, err))
+    if (! readStream (args.positionals().front(), rateHz, stream, err))
         return exitFailure;
     if (stream.samples.empty())
     {

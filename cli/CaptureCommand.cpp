@@ -18,7 +18,7 @@ int runCapture (const CliArgs& args, std::ostream& out, std::ostream& err)
         return reportUsageError ("capture", *problem, err);
 
     SampleStream stream;
-    if (! readStream (args.positionals().front(), stream, err))
+    if (! readStream (args.positionals().front(), rateHz, stream, err))
         return exitFailure;
 
     ReplayRig engine (stream, rateHz);

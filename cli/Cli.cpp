@@ -2,6 +2,7 @@
 
 #include "cli/Commands.h"
 
+#include <cstdio>
 #include <ostream>
 
 namespace bopwell::cli
@@ -19,6 +20,24 @@ namespace
         for (const auto& command : commands())
             out << "  " << command.name << std::string (12 - std::string (command.name).size(), ' ') << command.summary << "\n";
         out << "\nRun 'bopwell-cli COMMAND --help' for a command's arguments.\n";
+    }
+
+    // Told where a user meets them, from the very values the reader checks.
+    std::string streamBoundsHelp()
+    {
+        const SampleStreamBounds bounds;
+        char text[720];
+        std::snprintf (text, sizeof (text),
+                       "\n"
+                       "The stream is refused, naming the line at fault, past any of these bounds: lines of at most\n"
+                       "%zu bytes; at most %lld MiB and %zu rows; ax, ay, az within -%g to %g g; gx, gy, gz within\n"
+                       "-%g to %g degrees per second; t_ms within -%g to %g ms, never decreasing and never more than\n"
+                       "%g ms after the row before; the last row at most %g ms after the first (rows without t_ms\n"
+                       "arriving at --rate). A FIFO, device or folder is refused unread.\n",
+                       bounds.longestLineBytes, static_cast<long long> (bounds.largestFileBytes / (1024 * 1024)), bounds.mostRows,
+                       bounds.largestAccelerationG, bounds.largestAccelerationG, bounds.largestRotationDps, bounds.largestRotationDps,
+                       bounds.largestTimeMs, bounds.largestTimeMs, bounds.longestGapMs, bounds.longestSpanMs);
+        return text;
     }
 } // namespace
 
@@ -43,7 +62,9 @@ const std::vector<Command>& commands()
           "  --sensitivity PERCENT  the Sensitivity control, 0 to 100 (changes the threshold)\n"
           "  --cooldown MS          the Cooldown control, 0 to 150 ms in steps of 5\n",
           { "rate", "setup", "sensitivity", "cooldown" },
-          runDetect },
+          runDetect,
+          {},
+          true },
         { "simulate",
           "write a sensor stream of taps on a simulated desk",
           "Usage: bopwell-cli simulate --out STREAM.csv [--seconds S] [--taps T[:G],...] [--seed N] [--rate HZ]\n"
@@ -90,7 +111,9 @@ const std::vector<Command>& commands()
           "  --midi FILE       also write the MIDI notes the hits sent as a standard MIDI file (type 0,\n"
           "                    tempo 120, 960 ticks per quarter), at the frames the audio has them\n",
           { "out", "rate", "setup", "pack", "sample-rate", "block", "seed", "midi" },
-          runRender },
+          runRender,
+          {},
+          true },
         { "live",
           "run the engine in real time against a simulated sensor hub",
           "Usage: bopwell-cli live [--seconds S] [--taps N] [--seed N]\n"
@@ -128,7 +151,9 @@ const std::vector<Command>& commands()
           "                     .bopwellsetup extension, whole or not at all), and add its \"setupPath\";\n"
           "                     a result that is not accepted writes nothing\n",
           { "rate", "save-setup" },
-          runCalibrate },
+          runCalibrate,
+          {},
+          true },
         { "pack",
           "check, describe or build custom sample packs",
           "Usage: bopwell-cli pack verify PATH\n"
@@ -159,7 +184,9 @@ const std::vector<Command>& commands()
           "  --out FILE  where to write the capture (required)\n"
           "  --rate HZ   the sensor's measured report rate (default 802.5)\n",
           { "out", "rate" },
-          runCapture },
+          runCapture,
+          {},
+          true },
         { "setup",
           "decode, export or import .bopwellsetup files",
           "Usage: bopwell-cli setup decode FILE\n"
@@ -207,7 +234,8 @@ const std::vector<Command>& commands()
           "  --rate HZ        the sensor's measured report rate (default 802.5)\n",
           { "out", "scenario", "rate" },
           runRecord,
-          { "script" } },
+          { "script" },
+          true },
     };
     return table;
 }
@@ -219,9 +247,9 @@ int reportUsageError (const std::string& command, const UsageError& error, std::
     return exitUsage;
 }
 
-bool readStream (const std::string& path, SampleStream& stream, std::ostream& err)
+bool readStream (const std::string& path, double rateHz, SampleStream& stream, std::ostream& err)
 {
-    auto read = readSampleStreamFile (path);
+    auto read = readSampleStreamFile (path, rateHz);
     if (! read.ok)
     {
         err << read.message << "\n";
@@ -244,6 +272,14 @@ int run (const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         return exitSuccess;
     }
 
+    // Every argument may name a file; one that is not UTF-8 would name a different one.
+    for (size_t i = 0; i < args.size(); ++i)
+        if (! isValidUtf8 (args[i]))
+        {
+            err << "bopwell-cli: argument " << i + 1 << " is not valid UTF-8 text, so it cannot name a file.\n";
+            return exitUsage;
+        }
+
     for (const auto& command : commands())
     {
         if (args.front() != command.name)
@@ -254,7 +290,7 @@ int run (const std::vector<std::string>& args, std::ostream& out, std::ostream& 
             return reportUsageError (command.name, *problem, err);
         if (parsed.helpRequested())
         {
-            out << command.help;
+            out << command.help << (command.readsStream ? streamBoundsHelp() : std::string());
             return exitSuccess;
         }
         return command.run (parsed, out, err);

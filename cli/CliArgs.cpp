@@ -29,6 +29,47 @@ std::optional<double> parseFiniteNumber (const std::string& text)
     return value;
 }
 
+bool isValidUtf8 (std::string_view text) noexcept
+{
+    size_t i = 0;
+    while (i < text.size())
+    {
+        const auto lead = static_cast<unsigned char> (text[i]);
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        // The lead byte gives the length and the range the first continuation byte must fall in.
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+        {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4)
+        {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k)
+        {
+            const auto next = static_cast<unsigned char> (text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
 std::optional<UsageError> CliArgs::parse (const std::vector<std::string>& words, const std::vector<std::string>& knownOptions,
                                           CliArgs& parsed, const std::vector<std::string>& knownFlags)
 {

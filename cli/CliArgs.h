@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bopwell::cli
@@ -49,5 +50,9 @@ private:
 };
 
 std::optional<double> parseFiniteNumber (const std::string& text);
+
+// Well-formed UTF-8 only: no overlong forms, surrogates or values past U+10FFFF, which would
+// otherwise turn into a different name on the way to a file.
+bool isValidUtf8 (std::string_view text) noexcept;
 
 } // namespace bopwell::cli

@@ -22,6 +22,7 @@ struct Command
     std::vector<std::string> options;
     int (*run) (const CliArgs& args, std::ostream& out, std::ostream& err);
     std::vector<std::string> flags {};
+    bool readsStream = false; // its help then ends with the stream's bounds
 };
 
 const std::vector<Command>& commands();
@@ -52,8 +53,9 @@ SavedSetup exportSetupFile (SensorMidiProcessor& processor, const std::string& p
 // refused file prints why and returns false. Notes of the restore (a missing pack) are printed too.
 bool applySetupFile (const std::string& path, SensorMidiProcessor& processor, std::ostream& err);
 
-// Reads a sample stream file; on failure prints the reason and returns false.
-bool readStream (const std::string& path, SampleStream& stream, std::ostream& err);
+// Reads a sample stream file whose rows without t_ms arrive at rateHz; on failure prints the
+// reason and returns false.
+bool readStream (const std::string& path, double rateHz, SampleStream& stream, std::ostream& err);
 
 // Prints "bopwell-cli NAME: problem" and the hint to --help; returns exitUsage.
 int reportUsageError (const std::string& command, const UsageError& error, std::ostream& err);

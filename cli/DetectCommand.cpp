@@ -45,7 +45,7 @@ int runDetect (const CliArgs& args, std::ostream& out, std::ostream& err)
             return reportUsageError ("detect", *problem, err);
 
     SampleStream stream;
-    if (! readStream (args.positionals().front(), stream, err))
+    if (! readStream (args.positionals().front(), rateHz, stream, err))
         return exitFailure;
 
     ReplayRig engine (stream, rateHz);

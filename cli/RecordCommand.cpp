@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "core/FileReplacement.h"
 #include "processor/ReplayRig.h"
 
 #include <ostream>
@@ -35,14 +36,17 @@ int runRecord (const CliArgs& args, std::ostream& out, std::ostream& err)
         return reportUsageError ("record", *problem, err);
 
     SampleStream stream;
-    if (! readStream (args.positionals().front(), stream, err))
+    if (! readStream (args.positionals().front(), rateHz, stream, err))
         return exitFailure;
 
     ReplayRig engine (stream, rateHz);
     auto& processor = engine.processor;
-    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (*outPath));
+    // The recorder writes as it goes, into a file that replaces the target only once the session
+    // has ended well.
+    FileReplacement replacement (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (*outPath)));
+    const auto& sessionFile = replacement.temporaryFile();
     const bool started =
-        scenario ? processor.startFreeRunSession (target, juce::String (*scenario)) : processor.startScriptedSession (target);
+        scenario ? processor.startFreeRunSession (sessionFile, juce::String (*scenario)) : processor.startScriptedSession (sessionFile);
     if (! started)
     {
         err << "Session cannot start; check sensor/calibration/output";
@@ -67,7 +71,14 @@ int runRecord (const CliArgs& args, std::ostream& out, std::ostream& err)
     summary->setProperty ("ioStatus", status.sessionIoStatus);
     summary->setProperty ("errorText", processor.readTexts().sessionErrorText);
     out << juce::JSON::toString (juce::var (summary), true) << "\n";
-    return status.sessionStatus == SessionStatus::failed ? exitFailure : exitSuccess;
+    if (status.sessionStatus == SessionStatus::failed)
+        return exitFailure;
+    if (! replacement.commit())
+    {
+        err << "Could not write the session file \"" << *outPath << "\".\n";
+        return exitFailure;
+    }
+    return exitSuccess;
 }
 
 } // namespace bopwell::cli

@@ -2,6 +2,7 @@
 #include "cli/MidiFileExport.h"
 #include "cli/PackChoice.h"
 #include "cli/StreamRender.h"
+#include "core/FileReplacement.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -19,23 +20,45 @@ namespace
         int count = 0;
     };
 
-    bool writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate)
+    // A 32-bit float stereo WAV written block by block into a file that replaces the target only
+    // once it is complete.
+    class WavFileOutput
     {
-        juce::TemporaryFile temporary (target);
+    public:
+        WavFileOutput (const juce::File& target, double sampleRate) : replacement (target)
         {
-            auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-            if (! stream->openedOk())
-                return false;
+            auto stream = replacement.openStream();
+            if (stream == nullptr)
+                return;
             juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 32, {}, 0));
+            writer.reset (wav.createWriterFor (stream.get(), sampleRate, 2, 32, {}, 0));
+            if (writer != nullptr)
+                stream.release(); // the writer owns the stream now
+        }
+
+        bool write (const juce::AudioBuffer<float>& block)
+        {
+            if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (block, 0, block.getNumSamples()))
+                return false;
+            frames += block.getNumSamples();
+            return true;
+        }
+
+        bool finish()
+        {
             if (writer == nullptr)
                 return false;
-            stream.release(); // the writer owns the stream now
-            if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-                return false;
+            writer.reset(); // completes the header
+            return replacement.commit();
         }
-        return temporary.overwriteTargetFileWithTemporary();
-    }
+
+        juce::int64 framesWritten() const noexcept { return frames; }
+
+    private:
+        FileReplacement replacement;
+        std::unique_ptr<juce::AudioFormatWriter> writer;
+        juce::int64 frames = 0;
+    };
 } // namespace
 
 int runRender (const CliArgs& args, std::ostream& out, std::ostream& err)
@@ -61,7 +84,7 @@ int runRender (const CliArgs& args, std::ostream& out, std::ostream& err)
             return reportUsageError ("render", *problem, err);
 
     SampleStream stream;
-    if (! readStream (args.positionals().front(), stream, err))
+    if (! readStream (args.positionals().front(), rateHz, stream, err))
         return exitFailure;
 
     ReplayRig engine (stream, rateHz);
@@ -83,12 +106,13 @@ int runRender (const CliArgs& args, std::ostream& out, std::ostream& err)
         engine.feed (0);
     processor.setPlayConfigDetails (0, 2, sampleRate, static_cast<int> (blockSize));
     processor.prepareToPlay (sampleRate, static_cast<int> (blockSize));
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    WavFileOutput output (here.getChildFile (juce::String (*outPath)), sampleRate);
     StreamRender render (engine, { sampleRate, static_cast<int> (blockSize), 10.0 });
-    const auto audio = render.renderAll (1);
+    const bool rendered = render.render (1, [&output] (const juce::AudioBuffer<float>& block) { return output.write (block); });
     processor.setHitObserver (nullptr);
 
-    const auto here = juce::File::getCurrentWorkingDirectory();
-    if (! writeWav (here.getChildFile (juce::String (*outPath)), audio, sampleRate))
+    if (! rendered || ! output.finish())
     {
         err << "Could not write the audio file \"" << *outPath << "\".\n";
         return exitFailure;
@@ -102,7 +126,7 @@ int runRender (const CliArgs& args, std::ostream& out, std::ostream& err)
 
     const auto s = processor.readStatus();
     out << "{\"hits\":" << hits.count << ",\"hitsAccepted\":" << s.hitsAccepted << ",\"hitsDropped\":" << s.hitsDropped
-        << ",\"voicesStarted\":" << s.voicesStarted << ",\"frames\":" << audio.getNumSamples()
+        << ",\"voicesStarted\":" << s.voicesStarted << ",\"frames\":" << output.framesWritten()
         << ",\"guardTripped\":" << (s.guardTripped ? "true" : "false") << "}\n";
     return exitSuccess;
 }

@@ -6,9 +6,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <cmath>
 #include <ostream>
 #include <sstream>
+#include <streambuf>
 
 namespace bopwell::cli
 {
@@ -16,6 +18,63 @@ namespace bopwell::cli
 namespace
 {
     constexpr double maximumTapStrengthG = 8.0;
+
+    // Lets the stream writer's std::ostream write into a JUCE stream, through a buffer of its own
+    // so that rows reach the disk as they are made.
+    class JuceStreamBuffer final : public std::streambuf
+    {
+    public:
+        explicit JuceStreamBuffer (juce::OutputStream& destination) : out (destination)
+        {
+            setp (buffer.data(), buffer.data() + buffer.size());
+        }
+
+        bool failed() const noexcept { return writeFailed; }
+
+    protected:
+        int_type overflow (int_type c) override
+        {
+            if (sync() != 0)
+                return traits_type::eof();
+            if (! traits_type::eq_int_type (c, traits_type::eof()))
+                sputc (traits_type::to_char_type (c));
+            return traits_type::not_eof (c);
+        }
+
+        int sync() override
+        {
+            const auto pending = static_cast<size_t> (pptr() - pbase());
+            writeFailed = writeFailed || (pending > 0 && ! out.write (pbase(), pending));
+            setp (buffer.data(), buffer.data() + buffer.size());
+            return writeFailed ? -1 : 0;
+        }
+
+    private:
+        juce::OutputStream& out;
+        std::array<char, 64 * 1024> buffer {};
+        bool writeFailed = false;
+    };
+
+    // Writes the desk's samples row by row into a file that replaces the target only once whole.
+    bool writeDeskStream (const juce::File& target, DeskModel& desk, const std::string& comment, size_t sampleCount, double rateHz)
+    {
+        FileReplacement replacement (target);
+        {
+            const auto stream = replacement.openStream();
+            if (stream == nullptr)
+                return false;
+            JuceStreamBuffer buffer (*stream);
+            std::ostream text (&buffer);
+            text << comment;
+            SampleStreamWriter writer (text, true);
+            for (size_t i = 0; i < sampleCount && ! buffer.failed(); ++i)
+                writer.write (desk.nextSample(), static_cast<double> (i) * 1000.0 / rateHz);
+            text.flush();
+            if (buffer.failed())
+                return false;
+        }
+        return replacement.commit();
+    }
 
     std::vector<DeskTap> evenlySpacedTaps (double seconds)
     {
@@ -72,6 +131,14 @@ int runSimulate (const CliArgs& args, std::ostream& out, std::ostream& err)
         if (problem)
             return reportUsageError ("simulate", *problem, err);
 
+    // What is written must read back: no more rows than a stream may hold.
+    const auto sampleCount = static_cast<size_t> (std::llround (seconds * rateHz));
+    if (const auto mostRows = SampleStreamBounds {}.mostRows; sampleCount > mostRows)
+        return reportUsageError ("simulate",
+                                 { "--seconds times --rate gives " + std::to_string (sampleCount) + " rows, more than the "
+                                   + std::to_string (mostRows) + " a stream may hold" },
+                                 err);
+
     auto taps = evenlySpacedTaps (seconds);
     if (const auto tapText = args.text ("taps"))
         if (auto problem = parseTaps (*tapText, seconds, taps))
@@ -103,23 +170,10 @@ int runSimulate (const CliArgs& args, std::ostream& out, std::ostream& err)
                                      err);
     }
 
-    SampleStream stream;
-    const auto sampleCount = static_cast<size_t> (std::llround (seconds * rateHz));
-    stream.samples.reserve (sampleCount);
-    stream.arrivalMs.reserve (sampleCount);
-    for (size_t i = 0; i < sampleCount; ++i)
-    {
-        stream.arrivalMs.push_back (static_cast<double> (i) * 1000.0 / rateHz);
-        stream.samples.push_back (desk.nextSample());
-    }
-
-    std::ostringstream text;
-    text << "# Bopwell simulated desk: " << taps.size() << " taps, seed " << seed << ", " << rateHz << " Hz\n";
-    writeSampleStream (text, stream);
-
     const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (*outPath));
-    const auto contents = text.str();
-    if (! replaceFileWith (target, contents.data(), contents.size()))
+    std::ostringstream comment;
+    comment << "# Bopwell simulated desk: " << taps.size() << " taps, seed " << seed << ", " << rateHz << " Hz\n";
+    if (! writeDeskStream (target, desk, comment.str(), sampleCount, rateHz))
     {
         err << "Could not write the stream file \"" << *outPath << "\".\n";
         return exitFailure;

@@ -7,14 +7,13 @@ namespace bopwell::cli
 
 StreamRender::StreamRender (ReplayRig& replayRig, Settings renderSettings) : rig (replayRig), settings (renderSettings) {}
 
-juce::AudioBuffer<float> StreamRender::renderAll (size_t firstRow)
+bool StreamRender::render (size_t firstRow, const BlockSink& sink)
 {
     const int n = settings.blockSize;
     const double nsPerSample = 1e9 / settings.sampleRate;
     const auto streamEndNs = rig.rowCount() > 0 ? rig.arrivalNs (rig.rowCount() - 1) : ReplayRig::originNs;
     const auto tailEndNs = streamEndNs + static_cast<std::uint64_t> (settings.maxTailSeconds * 1e9);
 
-    std::vector<juce::AudioBuffer<float>> blocks;
     juce::AudioBuffer<float> block (2, n);
     juce::MidiBuffer midi;
     sentMidi.clear();
@@ -29,14 +28,27 @@ juce::AudioBuffer<float> StreamRender::renderAll (size_t firstRow)
 
         rig.clock.setNs (blockEndNs);
         rig.processor.processBlock (block, midi);
-        blocks.push_back (block);
         sentMidi.addEvents (midi, 0, n, static_cast<int> (b * n));
+        if (! sink (block))
+            return false;
 
         const bool streamDone = row >= rig.rowCount();
         if (streamDone && (blockEndNs >= tailEndNs || rig.processor.readStatus().activeVoiceCount == 0))
-            break;
+            return true;
     }
+}
 
+juce::AudioBuffer<float> StreamRender::renderAll (size_t firstRow)
+{
+    std::vector<juce::AudioBuffer<float>> blocks;
+    render (firstRow,
+            [&blocks] (const juce::AudioBuffer<float>& block)
+            {
+                blocks.push_back (block);
+                return true;
+            });
+
+    const int n = settings.blockSize;
     juce::AudioBuffer<float> output (2, static_cast<int> (blocks.size()) * n);
     for (size_t b = 0; b < blocks.size(); ++b)
         for (int c = 0; c < 2; ++c)

@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <functional>
+
 namespace bopwell::cli
 {
 
@@ -23,8 +25,15 @@ public:
 
     StreamRender (ReplayRig& rig, Settings settings);
 
-    // Renders from the given row on into a stereo buffer; the processor must be prepared and
-    // powered as wanted, with the rows before that one already fed.
+    // Takes each stereo block as it is rendered; false stops the render.
+    using BlockSink = std::function<bool (const juce::AudioBuffer<float>&)>;
+
+    // Renders from the given row on, handing over block after block, so that nothing grows with
+    // the length of the output; the processor must be prepared and powered as wanted, with the
+    // rows before that one already fed. False when the sink stopped it.
+    bool render (size_t firstRow, const BlockSink& sink);
+
+    // The same gathered into one buffer, for outputs known to be short.
     juce::AudioBuffer<float> renderAll (size_t firstRow = 0);
 
     // The MIDI the processor sent while rendering, at frames of the rendered audio.

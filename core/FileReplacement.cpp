@@ -3,21 +3,65 @@
 namespace bopwell
 {
 
-bool replaceFileWith (const juce::File& target, const void* data, std::size_t size)
+// Forwards to the replacement's file stream and keeps its account of what was written, so that the
+// stream's owner may be something that deletes it.
+class FileReplacement::CheckedStream final : public juce::OutputStream
 {
-    juce::TemporaryFile temporary (target);
+public:
+    explicit CheckedStream (FileReplacement& owner) : replacement (owner) {}
+
+    void flush() override { replacement.file->flush(); }
+    bool setPosition (juce::int64 position) override { return replacement.file->setPosition (position); }
+    juce::int64 getPosition() override { return replacement.file->getPosition(); }
+
+    bool write (const void* data, size_t size) override
     {
-        juce::FileOutputStream stream (temporary.getFile());
-        if (! stream.openedOk() || ! stream.write (data, size))
-            return false;
-        stream.flush();
-        if (stream.getStatus().failed())
+        const bool ok = replacement.file->write (data, size);
+        replacement.writeFailed = replacement.writeFailed || ! ok;
+        replacement.furthestEnd = std::max (replacement.furthestEnd, replacement.file->getPosition());
+        return ok;
+    }
+
+private:
+    FileReplacement& replacement;
+};
+
+FileReplacement::FileReplacement (const juce::File& target) : temporary (target) {}
+
+FileReplacement::~FileReplacement() = default;
+
+std::unique_ptr<juce::OutputStream> FileReplacement::openStream()
+{
+    if (file == nullptr)
+        file = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+    if (! file->openedOk())
+        return nullptr;
+    return std::make_unique<CheckedStream> (*this);
+}
+
+bool FileReplacement::commit()
+{
+    if (file != nullptr)
+    {
+        file->flush();
+        const bool written = file->openedOk() && ! writeFailed && file->getStatus().wasOk();
+        file.reset();
+        // The stream's flush does not report a write the disk cut short; the file's size does.
+        if (! written || temporary.getFile().getSize() != furthestEnd)
             return false;
     }
-    // The stream's flush does not report a write the disk cut short; the file's size does.
-    if (temporary.getFile().getSize() != static_cast<juce::int64> (size))
-        return false;
     return temporary.overwriteTargetFileWithTemporary();
+}
+
+bool replaceFileWith (const juce::File& target, const void* data, std::size_t size)
+{
+    FileReplacement replacement (target);
+    {
+        const auto stream = replacement.openStream();
+        if (stream == nullptr || ! stream->write (data, size))
+            return false;
+    }
+    return replacement.commit();
 }
 
 } // namespace bopwell

@@ -13,6 +13,11 @@ namespace bopwell
 
 inline constexpr std::size_t sensorReportLength = 22;
 
+// The most a laptop's motion sensor reports, whatever its 16.16 fixed-point reports could carry:
+// the accelerometer saturates at 16 g and the gyroscope at 2000 degrees per second.
+inline constexpr double sensorFullScaleG = 16.0;
+inline constexpr double sensorFullScaleDps = 2000.0;
+
 // The three axes of one report, in g (accelerometer) or degrees per second (gyroscope). Reports of
 // any other length than 22 bytes are not ours to read.
 std::optional<std::array<double, 3>> decodeSensorReport (const std::uint8_t* bytes, std::size_t length) noexcept;

@@ -1,6 +1,7 @@
 #include "sensor/platform/DeskModel.h"
 
 #include "calibration/FactoryProfile.h"
+#include "sensor/SensorReport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,12 @@ namespace
         return offset < half ? s * s : -s * s;
     }
 
-    double quantise (double g) noexcept { return std::round (g / DeskModel::sensorResolutionG) * DeskModel::sensorResolutionG; }
+    // What the sensor reports of a motion: in steps of its resolution, and no more than its full scale.
+    double quantise (double g) noexcept
+    {
+        return std::clamp (std::round (g / DeskModel::sensorResolutionG) * DeskModel::sensorResolutionG, -sensorFullScaleG,
+                           sensorFullScaleG);
+    }
 } // namespace
 
 DeskSurface DeskSurface::factoryFitted()

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace bopwell;
 using bopwell::testing::readBytes;
 using bopwell::testing::writeBytes;
@@ -123,6 +125,20 @@ TEST (SetupFiles, ImportChecksTheFileBeforeTheProcessorSeesIt)
         const bool reachedProcessor = ! c.alert || c.alert->title == "Setup import warning";
         EXPECT_EQ (rig.settings.getValue (SetupFiles::lastFileKey), reachedProcessor ? file.getFullPathName() : juce::String());
     }
+}
+
+TEST (SetupFiles, ImportRefusesWhatIsNotARegularFileWithoutWaitingOnIt)
+{
+    SetupRig rig;
+    const auto fifo = rig.scratch.file ("fifo.bopwellsetup");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto device = rig.scratch.file ("zero.json");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, false));
+
+    for (const auto& file : { fifo, device })
+        EXPECT_EQ (rig.files.importFile (&rig.processor, file),
+                   (SetupAlert { "Setup import failed", "Bopwell could not read the selected setup file:\n" + file.getFullPathName() }));
+    EXPECT_EQ (rig.settings.getValue (SetupFiles::lastFileKey), juce::String());
 }
 
 TEST (SetupFiles, NothingMovesWhileTheProcessorIsBusy)

@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "packs/PackFixtures.h"
 #include "sensor/SampleStreamCsv.h"
 #include "sensor/platform/DeskModel.h"
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace
 {
@@ -78,14 +80,8 @@ class CliTest : public ::testing::Test
 protected:
     std::string path (const char* name) const { return folder.getChildFile (name).getFullPathName().toStdString(); }
 
-    juce::TemporaryFile temporary;
-    juce::File folder = [this]
-    {
-        temporary.getFile().createDirectory();
-        return temporary.getFile();
-    }();
-
-    void TearDown() override { folder.deleteRecursively(); }
+    bopwell::testing::ScratchFolder scratch;
+    const juce::File& folder = scratch.root();
 };
 } // namespace
 
@@ -525,7 +521,8 @@ TEST_F (CliTest, RecordWritesTheSessionFileAsTheAppDoes)
     EXPECT_EQ (refused.err, "Session cannot start; check sensor/calibration/output: Could not write the CSV header\n");
 }
 
-//==============================================================================
+//=======================================================================}
+
 // render --midi
 
 namespace
@@ -602,4 +599,80 @@ TEST_F (CliTest, RenderWritesTheNotesItSentAsAStandardMidiFile)
     const auto unwritable = runCli ({ "render", stream, "--out", path ("x.wav"), "--midi", path ("missing/x.mid") });
     EXPECT_EQ (unwritable.status, 1);
     EXPECT_EQ (unwritable.err, "Could not write the MIDI file \"" + path ("missing/x.mid") + "\".\n");
+=======
+TEST_F (CliTest, HostileInputsEndWithAMessageAndWriteNothing)
+{
+    const auto spike = path ("spike.csv");
+    juce::File (spike).replaceWithText ("ax,ay,az\n0,0,-1\n0,0,1e20\n0,0,-1\n");
+    const auto gap = path ("gap.csv");
+    juce::File (gap).replaceWithText ("t_ms,ax,ay,az\n0,0,0,-1\n600000,0,0,-1\n");
+    // At --rate 1, an hour and a second of rows without t_ms: a few kilobytes.
+    const auto slow = path ("slow.csv");
+    juce::File (slow).replaceWithText ("ax,ay,az\n" + juce::String::repeatedString ("0,0,-1\n", 3602));
+    const auto fifo = path ("fifo.csv");
+    ASSERT_EQ (::mkfifo (fifo.c_str(), 0600), 0);
+    const auto fifoSetup = path ("fifo.json");
+    ASSERT_EQ (::mkfifo (fifoSetup.c_str(), 0600), 0);
+    const auto notRegular = [] (const std::string& file)
+    { return "Could not read the stream file \"" + file + "\": it is not a regular file.\n"; };
+    const auto gapMessage = "Line 3: t_ms jumps 600000 ms after the row before; rows may be at most 10000 ms apart.\n";
+
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        { { "detect", spike }, 1, "Line 3: \"1e20\" in column \"az\" is outside a stream's bounds of -16 to 16 g.\n" },
+        { { "render", gap, "--out", path ("gap.wav") }, 1, gapMessage },
+        { { "record", gap, "--out", path ("gap-session.csv") }, 1, gapMessage },
+        { { "render", slow, "--rate", "1", "--out", path ("slow.wav") },
+          1,
+          "Line 3603 arrives 3601000 ms after the first row; a stream may span at most 3600000 ms.\n" },
+        { { "detect", fifo }, 1, notRegular (fifo) },
+        { { "capture", "/dev/zero", "--out", path ("capture.csv") }, 1, notRegular ("/dev/zero") },
+        { { "calibrate", folder.getFullPathName().toStdString() }, 1, notRegular (folder.getFullPathName().toStdString()) },
+        { { "setup", "decode", fifoSetup }, 1, "Could not read \"" + fifoSetup + "\".\n" },
+        { { "detect", path ("ok.csv"), "--setup", fifoSetup }, 1, "" },
+        { { "simulate", "--out", path ("bad\xff.csv") },
+          2,
+          "bopwell-cli: argument 3 is not valid UTF-8 text, so it cannot name a file.\n" },
+        { { "render", path ("\xc0\xae.csv"), "--out", path ("a.wav") },
+          2,
+          "bopwell-cli: argument 2 is not valid UTF-8 text, so it cannot name a file.\n" },
+        { { "simulate", "--out", path ("long.csv"), "--seconds", "3600", "--rate", "100000" },
+          2,
+          "bopwell-cli simulate: --seconds times --rate gives 360000000 rows, more than the 3600000 a stream may hold\n" },
+    };
+    ASSERT_EQ (runCli ({ "simulate", "--seconds", "0.1", "--out", path ("ok.csv") }).status, 0);
+    for (const auto& c : cases)
+    {
+        const auto result = runCli (c.args);
+        EXPECT_EQ (result.status, c.status) << c.args.front() << " " << c.args[1];
+        EXPECT_TRUE (result.err.starts_with (c.err)) << result.err;
+    }
+
+    const auto imported = runCli ({ "setup", "import", fifoSetup });
+    EXPECT_EQ (imported.status, 1);
+    EXPECT_EQ (imported.out,
+               "{\"ok\": false, \"title\": \"Setup import failed\", \"message\": \"Bopwell could not read the selected setup file:\\n"
+                   + fifoSetup + "\"}\n");
+    const auto fifoSample = path ("fifo.wav");
+    ASSERT_EQ (::mkfifo (fifoSample.c_str(), 0600), 0);
+    EXPECT_EQ (runCli ({ "pack", "verify", fifoSample }).status, 1);
+
+    juce::StringArray left;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
+        left.add (file.getFileName());
+    left.sort (false);
+    EXPECT_EQ (left.joinIntoString (" "), "fifo.csv fifo.json fifo.wav gap.csv ok.csv slow.csv spike.csv");
+}
+
+TEST_F (CliTest, TheFirmestSimulatedTapStaysWithinWhatAStreamMayHold)
+{
+    const auto stream = path ("firm.csv");
+    ASSERT_EQ (runCli ({ "simulate", "--seconds", "0.5", "--taps", "0.2:8", "--out", stream }).status, 0);
+    const auto detected = runCli ({ "detect", stream });
+    EXPECT_EQ (detected.status, 0) << detected.err;
 }

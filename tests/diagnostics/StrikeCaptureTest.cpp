@@ -1,4 +1,5 @@
 #include "diagnostics/StrikeCapture.h"
+#include "packs/PackFixtures.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -128,12 +129,11 @@ TEST (StrikeCapture, ExportRoundsExactTiesAwayFromZero)
 
 TEST (StrikeCapture, ExportReplacesTheTargetWholeOrReportsFailure)
 {
-    const auto folder = juce::File::createTempFile ("capture");
-    ASSERT_TRUE (folder.createDirectory());
+    const bopwell::testing::ScratchFolder scratch;
+    const auto& folder = scratch.root();
     const auto target = folder.getChildFile ("capture.csv");
     ASSERT_TRUE (target.replaceWithText ("old"));
     EXPECT_TRUE (writeCaptureCsv (target, {}));
     EXPECT_TRUE (target.loadFileAsString().startsWith ("# sensorRateHz,802.5\n"));
     EXPECT_FALSE (writeCaptureCsv (folder.getChildFile ("missing/capture.csv"), {}));
-    folder.deleteRecursively();
 }

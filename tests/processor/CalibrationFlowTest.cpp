@@ -1,4 +1,5 @@
 #include "sensor/platform/SimulatedSensorHub.h"
+#include "packs/PackFixtures.h"
 #include "support/Eventually.h"
 #include "support/ProcessorAccess.h"
 
@@ -27,7 +28,6 @@ struct CalibrationRig
     {
         processor.setHitObserver (nullptr);
         timeline.release(); // the sensor thread must be free to stop
-        lockFolder.deleteRecursively();
     }
 
     static DeskModel::Options deskOn (DeskSurface surface)
@@ -50,7 +50,8 @@ struct CalibrationRig
     ManualEngineClock clock;
     platform::VirtualTimeline timeline { clock, platform::VirtualTimeline::Start::held };
     platform::SimulatedSensorHub hub;
-    juce::File lockFolder = juce::File::createTempFile ("calibration-lock");
+    bopwell::testing::ScratchFolder scratch;
+    juce::File lockFolder = scratch.file ("calibration-lock");
     platform::SensorPlatform platform = hub.platform (clock, lockFolder.getChildFile ("motion-sensor.lock"), static_cast<int> (::getpid()));
     SensorMidiProcessor processor { clock, platform };
 };

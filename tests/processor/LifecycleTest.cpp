@@ -1,4 +1,5 @@
 #include "engine/SensorWatch.h"
+#include "packs/PackFixtures.h"
 #include "sensor/platform/SimulatedSensorHub.h"
 #include "support/ProcessorAccess.h"
 
@@ -21,12 +22,12 @@ namespace
 struct LiveRig
 {
     LiveRig() = default;
-    ~LiveRig() { lockFolder.deleteRecursively(); }
 
     ManualEngineClock clock;
     platform::VirtualTimeline timeline { clock };
     platform::SimulatedSensorHub hub { timeline };
-    juce::File lockFolder = juce::File::createTempFile ("lifecycle-lock");
+    bopwell::testing::ScratchFolder scratch;
+    juce::File lockFolder = scratch.file ("lifecycle-lock");
     platform::SensorPlatform platform = hub.platform (clock, lockFolder.getChildFile ("motion-sensor.lock"), static_cast<int> (::getpid()));
     SensorMidiProcessor processor { clock, platform };
 };

@@ -1,4 +1,5 @@
 #include "sensor/SensorOwnershipLock.h"
+#include "packs/PackFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,8 @@ class SensorOwnershipLockTest : public ::testing::Test
 protected:
     void TearDown() override { folder.deleteRecursively(); }
 
-    juce::File folder = juce::File::createTempFile ("lock-test");
+    bopwell::testing::ScratchFolder scratch;
+    juce::File folder = scratch.file ("lock-test");
     juce::File lockFile = folder.getChildFile ("Caches/Bopwell/motion-sensor.lock");
 };
 } // namespace

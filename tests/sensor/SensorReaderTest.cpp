@@ -1,4 +1,5 @@
 #include "sensor/SensorReader.h"
+#include "packs/PackFixtures.h"
 #include "sensor/platform/SimulatedSensorHub.h"
 
 #include "support/Eventually.h"
@@ -42,7 +43,8 @@ struct ReaderRig
     ManualEngineClock clock;
     platform::VirtualTimeline timeline { clock };
     SimulatedSensorHub hub;
-    juce::File lockFolder = juce::File::createTempFile ("reader-lock");
+    bopwell::testing::ScratchFolder scratch;
+    juce::File lockFolder = scratch.file ("reader-lock");
     platform::SensorPlatform platform = hub.platform (clock, lockFolder.getChildFile ("motion-sensor.lock"), static_cast<int> (::getpid()));
     SensorReader reader { platform };
     std::mutex samplesLock;
