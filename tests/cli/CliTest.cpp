@@ -521,8 +521,7 @@ TEST_F (CliTest, RecordWritesTheSessionFileAsTheAppDoes)
     EXPECT_EQ (refused.err, "Session cannot start; check sensor/calibration/output: Could not write the CSV header\n");
 }
 
-//=======================================================================}
-
+//==============================================================================
 // render --midi
 
 namespace
@@ -599,7 +598,8 @@ TEST_F (CliTest, RenderWritesTheNotesItSentAsAStandardMidiFile)
     const auto unwritable = runCli ({ "render", stream, "--out", path ("x.wav"), "--midi", path ("missing/x.mid") });
     EXPECT_EQ (unwritable.status, 1);
     EXPECT_EQ (unwritable.err, "Could not write the MIDI file \"" + path ("missing/x.mid") + "\".\n");
-=======
+}
+
 TEST_F (CliTest, HostileInputsEndWithAMessageAndWriteNothing)
 {
     const auto spike = path ("spike.csv");
