@@ -226,7 +226,9 @@ TEST_F (CliTest, RenderRefusesBadArguments)
 
 TEST_F (CliTest, LiveRunsTheEngineInRealTimeFromSensorToSpeaker)
 {
-    const auto result = runCli ({ "live", "--seconds", "4", "--taps", "3" });
+    // The taps are spread over the time left once Power is on; a loaded machine can take seconds to
+    // start the audio device, so the run leaves room for three taps well apart even then.
+    const auto result = runCli ({ "live", "--seconds", "7", "--taps", "3" });
     ASSERT_EQ (result.status, 0) << result.err << result.out;
     const auto json = juce::JSON::parse (juce::String (result.out));
     EXPECT_EQ (static_cast<int> (json["hits"]), 3) << result.out;
