@@ -44,6 +44,13 @@ int runRecord (const CliArgs& args, std::ostream& out, std::ostream& err)
     // The recorder writes as it goes, into a file that replaces the target only once the session
     // has ended well.
     FileReplacement replacement (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (*outPath)));
+    const auto cannotWrite = [&]
+    {
+        err << "Could not write the session file \"" << *outPath << "\".\n";
+        return exitFailure;
+    };
+    if (! replacement.canReplaceTarget())
+        return cannotWrite();
     const auto& sessionFile = replacement.temporaryFile();
     const bool started =
         scenario ? processor.startFreeRunSession (sessionFile, juce::String (*scenario)) : processor.startScriptedSession (sessionFile);
@@ -74,10 +81,7 @@ int runRecord (const CliArgs& args, std::ostream& out, std::ostream& err)
     if (status.sessionStatus == SessionStatus::failed)
         return exitFailure;
     if (! replacement.commit())
-    {
-        err << "Could not write the session file \"" << *outPath << "\".\n";
-        return exitFailure;
-    }
+        return cannotWrite();
     return exitSuccess;
 }
 

@@ -1,5 +1,8 @@
 #include "core/FileReplacement.h"
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace bopwell
 {
 
@@ -26,12 +29,24 @@ private:
     FileReplacement& replacement;
 };
 
-FileReplacement::FileReplacement (const juce::File& target) : temporary (target) {}
+FileReplacement::FileReplacement (const juce::File& targetFile) : target (targetFile), temporary (targetFile) {}
 
 FileReplacement::~FileReplacement() = default;
 
+bool FileReplacement::canReplaceTarget() const
+{
+    struct stat info
+    {
+    };
+    if (::stat (target.getFullPathName().toRawUTF8(), &info) != 0)
+        return errno == ENOENT;
+    return S_ISREG (info.st_mode);
+}
+
 std::unique_ptr<juce::OutputStream> FileReplacement::openStream()
 {
+    if (! canReplaceTarget())
+        return nullptr;
     if (file == nullptr)
         file = std::make_unique<juce::FileOutputStream> (temporary.getFile());
     if (! file->openedOk())
@@ -50,7 +65,7 @@ bool FileReplacement::commit()
         if (! written || temporary.getFile().getSize() != furthestEnd)
             return false;
     }
-    return temporary.overwriteTargetFileWithTemporary();
+    return canReplaceTarget() && temporary.overwriteTargetFileWithTemporary();
 }
 
 bool replaceFileWith (const juce::File& target, const void* data, std::size_t size)

@@ -22,18 +22,24 @@ public:
     // The file being written, for writers that open it themselves.
     const juce::File& temporaryFile() const noexcept { return temporary.getFile(); }
 
-    // A stream into the temporary file, or null when it cannot be created. It may be handed to an
+    // False when the target exists as something other than a regular file (a folder, FIFO, device
+    // or socket): moving a file over it would replace that thing, /dev/null included for root.
+    bool canReplaceTarget() const;
+
+    // A stream into the temporary file, or null when it cannot be created or the target cannot be
+    // replaced. It may be handed to an
     // owner that deletes it (an audio format writer does), as long as that happens before commit;
     // every write through it is checked at commit.
     std::unique_ptr<juce::OutputStream> openStream();
 
-    // Moves the temporary file over the target when everything written reached the disk. Call
-    // once, after every stream from openStream is gone.
+    // Moves the temporary file over the target when everything written reached the disk and the
+    // target can still be replaced. Call once, after every stream from openStream is gone.
     bool commit();
 
 private:
     class CheckedStream;
 
+    juce::File target;
     juce::TemporaryFile temporary;
     std::unique_ptr<juce::FileOutputStream> file;
     juce::int64 furthestEnd = 0; // the file's size when every write landed

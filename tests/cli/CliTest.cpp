@@ -643,6 +643,12 @@ TEST_F (CliTest, HostileInputsEndWithAMessageAndWriteNothing)
         { { "render", path ("\xc0\xae.csv"), "--out", path ("a.wav") },
           2,
           "bopwell-cli: argument 2 is not valid UTF-8 text, so it cannot name a file.\n" },
+        // An output that is not a regular file is refused, not replaced: as root, /dev/null too.
+        { { "simulate", "--seconds", "0.1", "--out", fifo }, 1, "Could not write the stream file \"" + fifo + "\".\n" },
+        { { "render", path ("ok.csv"), "--out", folder.getFullPathName().toStdString() },
+          1,
+          "Could not write the audio file \"" + folder.getFullPathName().toStdString() + "\".\n" },
+        { { "record", path ("ok.csv"), "--out", fifo }, 1, "Could not write the session file \"" + fifo + "\".\n" },
         { { "simulate", "--out", path ("long.csv"), "--seconds", "3600", "--rate", "100000" },
           2,
           "bopwell-cli simulate: --seconds times --rate gives 360000000 rows, more than the 3600000 a stream may hold\n" },

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace bopwell;
 
 namespace
@@ -55,4 +57,29 @@ TEST (FileReplacement, AnUncommittedOrFailedWriteLeavesTheTargetAsItWas)
     EXPECT_FALSE (inMissingFolder.commit());
     EXPECT_FALSE (replaceFileWith (scratch.file ("missing/out.txt"), "x", 1));
     EXPECT_EQ (namesIn (scratch.root()), juce::StringArray ("out.txt"));
+}
+
+TEST (FileReplacement, ATargetThatIsNotARegularFileIsLeftAlone)
+{
+    const bopwell::testing::ScratchFolder scratch;
+    const auto fifo = scratch.file ("pipe");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto folder = scratch.file ("folder");
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (const auto& target : { fifo, folder })
+    {
+        FileReplacement replacement (target);
+        EXPECT_FALSE (replacement.canReplaceTarget()) << target.getFileName();
+        EXPECT_EQ (replacement.openStream(), nullptr) << target.getFileName();
+        EXPECT_FALSE (replacement.commit()) << target.getFileName();
+        EXPECT_FALSE (replaceFileWith (target, "x", 1)) << target.getFileName();
+    }
+    struct stat info
+    {
+    };
+    ASSERT_EQ (::stat (fifo.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISFIFO (info.st_mode));
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (namesIn (scratch.root()), juce::StringArray ("pipe"));
 }
