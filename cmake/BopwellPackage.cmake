@@ -23,7 +23,12 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Bopwell maintainers <maintainers@bopwell.in
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# JUCE opens the JACK library only when it is there, so dpkg-shlibdeps cannot see it.
+# JUCE opens the X libraries at run time rather than linking them, so dpkg-shlibdeps cannot see
+# them; it adds what it finds to these. Without libX11 and libXext the window cannot open; the
+# others give cursors, several displays and their changes.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1, libxinerama1, libxrandr2")
+# JUCE opens the JACK library only when it is there, too.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libjack-jackd2-0 | libjack0")
 # cpack installs into its staging folder without building everything first (tests and benchmarks
 # included); scripts/package builds the bopwell-installable target before it.
