@@ -2,9 +2,11 @@
 
 #include "ui/lookandfeel/ThemedAlertWindow.h"
 
+#include "BuildCommit.h"
+
 namespace
 {
-// The build is named by the commit it was configured from, so a report can be traced to its source.
+// The build is named by the commit it was built from, so a report can be traced to its source.
 juce::String buildIdentifier() { return BOPWELL_BUILD_COMMIT; }
 } // namespace
 
