@@ -26,7 +26,8 @@ juce::Font itemFont (float height, bool bold) { return bopwellui::makeFont (bopw
 
 float textWidthAtDesignSize (const juce::String& text, bool bold)
 {
-    return itemFont (menuLayout::itemFontHeight, bold).getStringWidthFloat (text);
+    const auto font = itemFont (menuLayout::itemFontHeight, bold);
+    return font.getStringWidthFloat (bopwellui::drawableText (text, font));
 }
 
 // The current choice stands out most; hovering, pressing or keyboard focus comes next, so that an
@@ -270,10 +271,11 @@ void BopwellPopupMenu::Row::paintButton (juce::Graphics& g, bool shouldDrawButto
     if (item.sectionHeader)
         paintHeaderArrow (g, area.removeFromRight ((float)menuLayout::headerArrowSpace * scale));
 
-    g.setFont (itemFont (menuLayout::itemFontHeight * scale, item.bold));
-    g.drawText (item.text, area, juce::Justification::centredLeft, false);
+    const auto font = itemFont (menuLayout::itemFontHeight * scale, item.bold);
+    g.setFont (font);
+    g.drawText (bopwellui::drawableText (item.text, font), area, juce::Justification::centredLeft, false);
     if (item.rightText.isNotEmpty())
-        g.drawText (item.rightText, area, juce::Justification::centredRight, false);
+        g.drawText (bopwellui::drawableText (item.rightText, font), area, juce::Justification::centredRight, false);
 }
 
 void BopwellPopupMenu::Row::paintSeparator (juce::Graphics& g) const

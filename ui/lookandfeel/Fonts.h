@@ -31,4 +31,8 @@ FontChoice chooseFont (FontFace face, float requestedHeight, bool bold, const ju
 // The font to draw with on this system: asks it which typeface the face resolves to.
 juce::Font makeFont (FontFace face, float requestedHeight, bool bold);
 
+// The text as this font can draw it: a character its typeface lacks, which would draw as an empty
+// box, gives way to a plain look-alike where there is one (the full-width plus to "+").
+juce::String drawableText (const juce::String& text, const juce::Font& font);
+
 } // namespace bopwellui

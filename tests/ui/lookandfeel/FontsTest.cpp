@@ -50,3 +50,17 @@ TEST (Fonts, WithoutTheDesignedFacesTextFallsBackToTheDefaultFaces)
     EXPECT_FLOAT_EQ (monospaced.getHeight(), 11.0f);
     EXPECT_FALSE (monospaced.isBold());
 }
+
+TEST (Fonts, ACharacterTheFaceLacksGivesWayToItsPlainLookAlike)
+{
+    // DejaVu Sans, Debian's default face, has no full-width forms: the menu's "＋" drew as a box.
+    if (! juce::Font::findAllTypefaceNames().contains ("DejaVu Sans"))
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    const juce::Font dejaVu ("DejaVu Sans", 14.0f, juce::Font::plain);
+    const auto fullWidthPlus = juce::String::fromUTF8 ("\xef\xbc\x8b");
+    EXPECT_EQ (drawableText (fullWidthPlus, dejaVu), "+");
+    EXPECT_EQ (drawableText ("Load " + fullWidthPlus + " now", dejaVu), "Load + now");
+
+    const auto drawnAsIs = juce::String::fromUTF8 ("Chocolate \xe2\x9c\x93 Load Sample Pack\xe2\x80\xa6"); // ✓ and … it has
+    EXPECT_EQ (drawableText (drawnAsIs, dejaVu), drawnAsIs);
+}
