@@ -5,6 +5,25 @@
 namespace bopwell::cli
 {
 
+namespace
+{
+    // Whether a note is still held once a block's events are sent: the render runs on until the
+    // engine releases it, so that the notes it sent all end, even after a clip shorter than a note.
+    bool noteHeldAfter (const juce::MidiBuffer& midi, bool heldBefore)
+    {
+        bool held = heldBefore;
+        for (const auto event : midi)
+        {
+            const auto message = event.getMessage();
+            if (message.isNoteOn())
+                held = true;
+            else if (message.isNoteOff() || message.isAllNotesOff())
+                held = false;
+        }
+        return held;
+    }
+} // namespace
+
 StreamRender::StreamRender (ReplayRig& replayRig, Settings renderSettings) : rig (replayRig), settings (renderSettings) {}
 
 bool StreamRender::render (size_t firstRow, const BlockSink& sink)
@@ -18,6 +37,7 @@ bool StreamRender::render (size_t firstRow, const BlockSink& sink)
     juce::MidiBuffer midi;
     sentMidi.clear();
     size_t row = firstRow;
+    bool noteHeld = false;
 
     for (std::int64_t b = 0;; ++b)
     {
@@ -29,11 +49,12 @@ bool StreamRender::render (size_t firstRow, const BlockSink& sink)
         rig.clock.setNs (blockEndNs);
         rig.processor.processBlock (block, midi);
         sentMidi.addEvents (midi, 0, n, static_cast<int> (b * n));
+        noteHeld = noteHeldAfter (midi, noteHeld);
         if (! sink (block))
             return false;
 
         const bool streamDone = row >= rig.rowCount();
-        if (streamDone && (blockEndNs >= tailEndNs || rig.processor.readStatus().activeVoiceCount == 0))
+        if (streamDone && (blockEndNs >= tailEndNs || (rig.processor.readStatus().activeVoiceCount == 0 && ! noteHeld)))
             return true;
     }
 }

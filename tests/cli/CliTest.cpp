@@ -556,7 +556,8 @@ std::vector<int> audioStarts (const juce::File& wavFile)
 TEST_F (CliTest, RenderWritesTheNotesItSentAsAStandardMidiFile)
 {
     const auto stream = path ("taps.csv");
-    ASSERT_EQ (runCli ({ "simulate", "--seconds", "3", "--taps", "0.5:0.02,1.0,1.5:0.06,2.0:0.045", "--out", stream }).status, 0);
+    // The last tap comes 10 ms before the stream ends: its 10 ms click is over before its 30 ms note.
+    ASSERT_EQ (runCli ({ "simulate", "--seconds", "3", "--taps", "0.5:0.02,1.0,1.5:0.06,2.99:0.045", "--out", stream }).status, 0);
     const auto click = path ("click.wav");
     writeClick (juce::File (click));
 
@@ -584,17 +585,20 @@ TEST_F (CliTest, RenderWritesTheNotesItSentAsAStandardMidiFile)
     ASSERT_EQ (tempo.getNumEvents(), 1);
     EXPECT_EQ (tempo.getEventPointer (0)->message.getTempoSecondsPerQuarterNote(), 0.5);
 
-    std::vector<const juce::MidiMessage*> notes;
+    std::vector<const juce::MidiMessageSequence::MidiEventHolder*> notes;
     for (const auto* event : *file.getTrack (0))
         if (event->message.isNoteOn())
-            notes.push_back (&event->message);
+            notes.push_back (event);
     ASSERT_EQ (notes.size(), 4u);
     for (size_t i = 0; i < notes.size(); ++i)
     {
-        EXPECT_NEAR (notes[i]->getTimeStamp(), starts[i] * 1920.0 / 48000.0, 1.0) << i; // 960 ticks a beat, 2 beats a second
-        EXPECT_EQ (notes[i]->getVelocity(), velocities[i]) << i;
-        EXPECT_EQ (notes[i]->getNoteNumber(), 38) << i;
-        EXPECT_EQ (notes[i]->getChannel(), 10) << i;
+        const auto& note = notes[i]->message;
+        EXPECT_NEAR (note.getTimeStamp(), starts[i] * 1920.0 / 48000.0, 1.0) << i; // 960 ticks a beat, 2 beats a second
+        ASSERT_NE (notes[i]->noteOffObject, nullptr) << i;
+        EXPECT_NEAR (notes[i]->noteOffObject->message.getTimeStamp() - note.getTimeStamp(), 0.03 * 1920.0, 1.0) << i;
+        EXPECT_EQ (note.getVelocity(), velocities[i]) << i;
+        EXPECT_EQ (note.getNoteNumber(), 38) << i;
+        EXPECT_EQ (note.getChannel(), 10) << i;
     }
 
     const auto unwritable = runCli ({ "render", stream, "--out", path ("x.wav"), "--midi", path ("missing/x.mid") });
