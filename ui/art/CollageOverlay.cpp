@@ -80,11 +80,22 @@ namespace
     }
 } // namespace
 
-// The paper never changes, but what lies over it repaints often (the character sixty times a
-// second): it is drawn once for each size and copied from then on.
-CollageOverlay::CollageOverlay() { setBufferedToImage (true); }
+CollageOverlay::CollageOverlay() = default;
 
 void CollageOverlay::paint (juce::Graphics& g)
+{
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const CacheKey key { getWidth(), getHeight(), pixelScale };
+    if (key != cacheKey)
+        renderTiles (key);
+    // Each tile lands on the pixels it was drawn for, so it is copied rather than resampled.
+    for (const auto& tile : tiles)
+        g.drawImageTransformed (tile.pixels,
+                                juce::AffineTransform::translation (static_cast<float> (tile.origin.x), static_cast<float> (tile.origin.y))
+                                    .scaled (1.0f / pixelScale));
+}
+
+void CollageOverlay::drawPaper (juce::Graphics& g) const
 {
     const auto scale = std::min (static_cast<float> (getWidth()) / designWidth, static_cast<float> (getHeight()) / designHeight);
     g.addTransform (juce::AffineTransform::scale (scale));
@@ -105,6 +116,36 @@ void CollageOverlay::paint (juce::Graphics& g)
     g.fillPath (tornRectangle ({ 46.0f, 384.0f, 168.0f, 13.0f }, 1.5f, 43, 2.5f));
     g.setColour (palette::pink.withAlpha (static_cast<juce::uint8> (0x7a)));
     g.fillPath (tornRectangle ({ 52.0f, 402.0f, 160.0f, 14.0f }, -1.0f, 47, 2.5f));
+}
+
+void CollageOverlay::renderTiles (const CacheKey& key)
+{
+    // The paper never changes, but what lies over it repaints often (the character sixty times a
+    // second). It is drawn once for each size, and only the tiles that hold some of it are kept:
+    // the paper covers well under half the area, and a copy blends every pixel it is given.
+    cacheKey = key;
+    tiles.clear();
+    juce::Image sheet (juce::Image::ARGB, std::max (1, juce::roundToInt (static_cast<float> (key.width) * key.pixelScale)),
+                       std::max (1, juce::roundToInt (static_cast<float> (key.height) * key.pixelScale)), true);
+    {
+        juce::Graphics g (sheet);
+        g.addTransform (juce::AffineTransform::scale (key.pixelScale));
+        drawPaper (g);
+    }
+
+    const juce::Image::BitmapData pixels (sheet, juce::Image::BitmapData::readOnly);
+    const auto holdsPaper = [&pixels] (juce::Rectangle<int> area)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (pixels.getPixelColour (x, y).getAlpha() != 0)
+                    return true;
+        return false;
+    };
+    for (int y = 0; y < sheet.getHeight(); y += tileSize)
+        for (int x = 0; x < sheet.getWidth(); x += tileSize)
+            if (const auto area = juce::Rectangle<int> (x, y, tileSize, tileSize).getIntersection (sheet.getBounds()); holdsPaper (area))
+                tiles.push_back ({ sheet.getClippedImage (area), area.getPosition() });
 }
 
 } // namespace bopwellui

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 namespace bopwellui
 {
 
@@ -17,6 +19,28 @@ public:
     CollageOverlay();
 
     void paint (juce::Graphics& g) override;
+
+private:
+    struct CacheKey
+    {
+        int width = 0;
+        int height = 0;
+        float pixelScale = 0.0f;
+        bool operator== (const CacheKey&) const = default;
+    };
+    // A square of the drawn paper, in the pixels it is shown in.
+    struct Tile
+    {
+        juce::Image pixels;
+        juce::Point<int> origin;
+    };
+    static constexpr int tileSize = 32;
+
+    void drawPaper (juce::Graphics& g) const;
+    void renderTiles (const CacheKey& key);
+
+    CacheKey cacheKey;
+    std::vector<Tile> tiles;
 };
 
 } // namespace bopwellui

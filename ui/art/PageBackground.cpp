@@ -85,19 +85,14 @@ PageBackground::~PageBackground() = default;
 void PageBackground::paint (juce::Graphics& g, juce::Rectangle<int> area)
 {
     // Drawn on a 1:1 scale with the pixels it lands on, the sheet is copied rather than resampled.
-    g.drawImage (dottedSheet (area.getWidth(), area.getHeight(), g.getInternalContext().getPhysicalPixelScaleFactor()), area.toFloat());
-
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.addTransform (DesignCanvas (area).transform());
-    if (burst != nullptr)
-        paintBurst (g, *burst);
-    paintLogo (g);
+    g.drawImage (sheetImage (area.getWidth(), area.getHeight(), g.getInternalContext().getPhysicalPixelScaleFactor()), area.toFloat());
 }
 
-const juce::Image& PageBackground::dottedSheet (int width, int height, float pixelScale)
+const juce::Image& PageBackground::sheetImage (int width, int height, float pixelScale)
 {
-    // Thousands of dots cost more than the rest of the page; the character repaints what lies
-    // under it sixty times a second, so they are drawn once for each size and copied after.
+    // Thousands of dots, the burst and the lettering cost more than all the controls; the character
+    // repaints what lies under it sixty times a second, so the page is drawn once for each size and
+    // copied after.
     const SheetSize size { width, height, pixelScale };
     if (sheet.isValid() && size == sheetSize)
         return sheet;
@@ -112,6 +107,9 @@ const juce::Image& PageBackground::dottedSheet (int width, int height, float pix
     g.addTransform (DesignCanvas ({ width, height }).transform());
     paintDots (g, blushDots, palette::blush);
     paintDots (g, blueDots, palette::blue);
+    if (burst != nullptr)
+        paintBurst (g, *burst);
+    paintLogo (g);
     return sheet;
 }
 

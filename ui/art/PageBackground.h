@@ -19,8 +19,8 @@ public:
     void paint (juce::Graphics& g, juce::Rectangle<int> area);
 
 private:
-    // The dark sheet with its dots at an area's size, in the pixels it is shown in.
-    const juce::Image& dottedSheet (int width, int height, float pixelScale);
+    // The whole page at an area's size, in the pixels it is shown in.
+    const juce::Image& sheetImage (int width, int height, float pixelScale);
 
     struct SheetSize
     {

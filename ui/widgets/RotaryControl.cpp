@@ -69,7 +69,8 @@ namespace
                       frame.length (3.5f));
     }
 
-    void drawKnob (juce::Graphics& g, const DesignFrame& frame, double fraction)
+    // The knob's face and its sketched rim: they change only with the control's size.
+    void drawKnobFace (juce::Graphics& g, const DesignFrame& frame)
     {
         const auto centre = frame.point (centreX, centreY);
         const auto radius = frame.length (knobRadius);
@@ -84,7 +85,12 @@ namespace
         juce::Path rim;
         rim.addEllipse (juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre));
         strokeSketched (g, rim, palette::ink, frame.length (2.5f));
+    }
 
+    void drawPointer (juce::Graphics& g, const DesignFrame& frame, double fraction)
+    {
+        const auto centre = frame.point (centreX, centreY);
+        const auto radius = frame.length (knobRadius);
         const auto angle = sweepAngle (fraction);
         juce::Path pointer;
         pointer.startNewSubPath (centre.getPointOnCircumference (radius * 0.16f, angle));
@@ -173,20 +179,40 @@ juce::AffineTransform RotaryControl::tilt() const
 
 void RotaryControl::paint (juce::Graphics& g)
 {
+    // Drawn on a 1:1 scale with the pixels it lands on, the still layer is copied, not resampled.
+    g.drawImage (stillLayer (g.getInternalContext().getPhysicalPixelScaleFactor()), getLocalBounds().toFloat());
+
+    g.addTransform (tilt());
+    const DesignFrame frame (getLocalBounds(), designWidth, designHeight);
+    // The meter's band lies outside the rim, so drawing it over the still layer hides nothing.
+    if (hasLevelMeter)
+        drawMeter (g, frame, meterLevel);
+    drawPointer (g, frame, valueToProportionOfLength (getValue()));
+    if (hasLevelMeter)
+        drawThresholdTick (g, frame, meterThreshold);
+}
+
+const juce::Image& RotaryControl::stillLayer (float pixelScale)
+{
+    // The caption's resampling and the rim's sketched strokes cost more than the rest of the knob,
+    // and the meter repaints it thirty times a second: they are drawn once for each size and tilt.
+    const LayerKey key { getWidth(), getHeight(), pixelScale, tiltDegrees };
+    if (still.isValid() && key == stillKey)
+        return still;
+
+    stillKey = key;
+    still = juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt (static_cast<float> (getWidth()) * pixelScale)),
+                         std::max (1, juce::roundToInt (static_cast<float> (getHeight()) * pixelScale)), true);
+    juce::Graphics g (still);
+    g.addTransform (juce::AffineTransform::scale (pixelScale));
     g.addTransform (tilt());
     const DesignFrame frame (getLocalBounds(), designWidth, designHeight);
     if (caption.isValid())
         g.drawImage (caption, frame.rect (8.0f, 8.0f, 120.0f, 32.0f), juce::RectanglePlacement::centred);
-
-    if (hasLevelMeter)
-        drawMeter (g, frame, meterLevel);
-    else
+    if (! hasLevelMeter)
         drawScaleTicks (g, frame);
-
-    drawKnob (g, frame, valueToProportionOfLength (getValue()));
-
-    if (hasLevelMeter)
-        drawThresholdTick (g, frame, meterThreshold);
+    drawKnobFace (g, frame);
+    return still;
 }
 
 void RotaryControl::resized()

@@ -55,6 +55,17 @@ public:
 private:
     void applyTypedText();
     juce::AffineTransform tilt() const;
+    // The caption, scale and face at the control's size, in the pixels it is shown in.
+    const juce::Image& stillLayer (float pixelScale);
+
+    struct LayerKey
+    {
+        int width = 0;
+        int height = 0;
+        float pixelScale = 0.0f;
+        float tiltDegrees = 0.0f;
+        bool operator== (const LayerKey&) const = default;
+    };
 
     const bool hasLevelMeter;
     const bool isSensitivity;
@@ -64,6 +75,8 @@ private:
     float tiltDegrees = 0.0f;
     double meterLevel = 0.0;
     double meterThreshold = 0.0;
+    juce::Image still;
+    LayerKey stillKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RotaryControl)
 };
