@@ -1,6 +1,5 @@
 #include "ui/art/Character.h"
 
-#include "ui/art/CharacterMotion.h"
 #include "ui/art/ImageTint.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/widgets/EmbeddedImage.h"
@@ -207,7 +206,7 @@ void Character::show (int intensityNow, int voicesStartedNow, double nowMs)
     }
 }
 
-void Character::advanceFrame()
+bool Character::advanceFrame()
 {
     const auto now = clock();
     if (shownIntensity == 0 && now >= nextBlinkMs)
@@ -215,7 +214,18 @@ void Character::advanceFrame()
         blinkStartMs = now;
         scheduleNextBlink (now);
     }
+    // Still between blinks, the figure would be drawn the same sixty times a second, and with it
+    // everything under and over it.
+    if (drawnPose == poseAt (now))
+        return false;
     repaint();
+    return true;
+}
+
+Character::Pose Character::poseAt (double nowMs) const
+{
+    return { shownIntensity, shownIntensity > 0 ? motion::bumpEnvelope (nowMs - lastStartMs) : 0.0,
+             motion::armAngles (shownIntensity, nowMs), motion::eyesClosed (nowMs - blinkStartMs) };
 }
 
 void Character::scheduleNextBlink (double nowMs)
@@ -225,22 +235,21 @@ void Character::scheduleNextBlink (double nowMs)
 
 void Character::paint (juce::Graphics& g)
 {
-    const auto now = clock();
+    const auto pose = poseAt (clock());
+    drawnPose = pose;
     g.addTransform (juce::AffineTransform::scale (
         std::min (static_cast<float> (getWidth()) / designWidth, static_cast<float> (getHeight()) / designHeight)));
     drawShadow (g);
 
-    const auto bump = shownIntensity > 0 ? motion::bumpEnvelope (now - lastStartMs) : 0.0;
-    g.addTransform (bumpTransform (shownIntensity, bump));
+    g.addTransform (bumpTransform (pose.intensity, pose.bump));
     drawLegs (g);
     drawTorso (g);
-    const auto arms = motion::armAngles (shownIntensity, now);
-    drawArm (g, leftShoulder, arms.left);
-    drawArm (g, rightShoulder, arms.right);
+    drawArm (g, leftShoulder, pose.arms.left);
+    drawArm (g, rightShoulder, pose.arms.right);
     drawHead (g);
-    drawEyes (g, motion::eyesClosed (now - blinkStartMs));
-    drawMouthAndCheeks (g, faceFor (shownIntensity));
-    if (shownIntensity == 4)
+    drawEyes (g, pose.eyesClosed);
+    drawMouthAndCheeks (g, faceFor (pose.intensity));
+    if (pose.intensity == 4)
         drawSweat (g, sweatMark);
 }
 

@@ -2,7 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/art/CharacterMotion.h"
+
 #include <functional>
+#include <optional>
 
 namespace bopwellui
 {
@@ -32,14 +35,25 @@ public:
     int intensity() const noexcept { return shownIntensity; }
 
     // One tick of the frame timer: a blink starts when one is due and nothing plays, and the figure
-    // is drawn again.
-    void advanceFrame();
+    // is drawn again if it has moved since it was last drawn. Returns whether it asked to be.
+    bool advanceFrame();
 
     void paint (juce::Graphics& g) override;
 
 private:
+    // Everything a frame's drawing depends on.
+    struct Pose
+    {
+        int intensity = 0;
+        double bump = 0.0;
+        motion::ArmAngles arms;
+        bool eyesClosed = false;
+        bool operator== (const Pose&) const = default;
+    };
+
     void timerCallback() override { advanceFrame(); }
     void scheduleNextBlink (double nowMs);
+    Pose poseAt (double nowMs) const;
 
     MillisecondClock clock;
     const juce::Image sweatMark;
@@ -48,6 +62,7 @@ private:
     double lastStartMs = -1000.0;
     double blinkStartMs = -1000.0;
     double nextBlinkMs = 0.0;
+    std::optional<Pose> drawnPose;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Character)
 };

@@ -30,6 +30,7 @@ struct ArmAngles
 {
     double left = 0.0;
     double right = 0.0;
+    bool operator== (const ArmAngles&) const = default;
 };
 
 ArmAngles armAngles (int intensity, double nowMs);

@@ -174,3 +174,40 @@ TEST_F (CharacterFrames, ALargerBoxDrawsTheSameFigureLarger)
     EXPECT_TRUE (pixelIs (frame, hand.x * 2, hand.y * 2, handPink));
     EXPECT_TRUE (pixelIs (frame, leftEye.x * 2 + 1, leftEye.y * 2 + 1, bopwellui::palette::ink));
 }
+
+TEST_F (CharacterFrames, OnlyAFigureThatMovedIsDrawnAgain)
+{
+    struct Step
+    {
+        const char* what;
+        double ms;
+        int intensity;
+        int voicesStarted;
+        bool drawnAgain;
+    };
+    const Step steps[] {
+        { "still, between blinks", 1016.0, 0, 0, false },
+        { "a voice starts its bump", 1032.0, 1, 1, true },
+        { "the bump goes on", 1048.0, 1, 1, true },
+        { "the bump is over: arms held out", 1200.0, 1, 1, true },
+        { "one voice, held", 1216.0, 1, 1, false },
+        { "two voices swing the arms", 1232.0, 2, 1, true },
+        { "and keep swinging", 1248.0, 2, 1, true },
+        { "quiet again: arms down", 1600.0, 0, 1, true },
+        { "still", 1616.0, 0, 1, false },
+    };
+    frameAt (1000.0);
+    for (const auto& step : steps)
+    {
+        character.show (step.intensity, step.voicesStarted, step.ms);
+        now = step.ms;
+        EXPECT_EQ (character.advanceFrame(), step.drawnAgain) << step.what;
+        frameAt (step.ms);
+    }
+
+    // A blink starts with the eyes open, and shuts them a frame later.
+    now = 10000.0;
+    EXPECT_FALSE (character.advanceFrame());
+    now = 10016.0;
+    EXPECT_TRUE (character.advanceFrame());
+}
