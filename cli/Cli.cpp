@@ -30,10 +30,11 @@ namespace
         std::snprintf (text, sizeof (text),
                        "\n"
                        "The stream is refused, naming the line at fault, past any of these bounds: lines of at most\n"
-                       "%zu bytes; at most %lld MiB and %zu rows; ax, ay, az within -%g to %g g; gx, gy, gz within\n"
-                       "-%g to %g degrees per second; t_ms within -%g to %g ms, never decreasing and never more than\n"
-                       "%g ms after the row before; the last row at most %g ms after the first (rows without t_ms\n"
-                       "arriving at --rate). A FIFO, device or folder is refused unread.\n",
+                       "%zu bytes; at most %lld MiB and %zu rows; ax, ay, az within -%.15g to %.15g g; gx, gy, gz\n"
+                       "within -%.15g to %.15g degrees per second; t_ms within -%.15g to %.15g ms, never\n"
+                       "decreasing and never more than %.15g ms after the row before; the last row at most %.15g ms\n"
+                       "after the first (rows without t_ms arriving at --rate). A FIFO, device or folder is refused\n"
+                       "unread.\n",
                        bounds.longestLineBytes, static_cast<long long> (bounds.largestFileBytes / (1024 * 1024)), bounds.mostRows,
                        bounds.largestAccelerationG, bounds.largestAccelerationG, bounds.largestRotationDps, bounds.largestRotationDps,
                        bounds.largestTimeMs, bounds.largestTimeMs, bounds.longestGapMs, bounds.longestSpanMs);
