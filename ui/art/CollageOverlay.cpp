@@ -84,15 +84,14 @@ CollageOverlay::CollageOverlay() = default;
 
 void CollageOverlay::paint (juce::Graphics& g)
 {
-    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const CacheKey key { getWidth(), getHeight(), pixelScale };
-    if (key != cacheKey)
-        renderTiles (key);
+    const auto size = PixelLayerSize::of (g, getWidth(), getHeight());
+    if (size != tilesSize)
+        renderTiles (size);
     // Each tile lands on the pixels it was drawn for, so it is copied rather than resampled.
     for (const auto& tile : tiles)
         g.drawImageTransformed (tile.pixels,
                                 juce::AffineTransform::translation (static_cast<float> (tile.origin.x), static_cast<float> (tile.origin.y))
-                                    .scaled (1.0f / pixelScale));
+                                    .scaled (1.0f / size.pixelScale));
 }
 
 void CollageOverlay::drawPaper (juce::Graphics& g) const
@@ -118,20 +117,14 @@ void CollageOverlay::drawPaper (juce::Graphics& g) const
     g.fillPath (tornRectangle ({ 52.0f, 402.0f, 160.0f, 14.0f }, -1.0f, 47, 2.5f));
 }
 
-void CollageOverlay::renderTiles (const CacheKey& key)
+void CollageOverlay::renderTiles (const PixelLayerSize& size)
 {
     // The paper never changes, but what lies over it repaints often (the character sixty times a
     // second). It is drawn once for each size, and only the tiles that hold some of it are kept:
     // the paper covers well under half the area, and a copy blends every pixel it is given.
-    cacheKey = key;
+    tilesSize = size;
     tiles.clear();
-    juce::Image sheet (juce::Image::ARGB, std::max (1, juce::roundToInt (static_cast<float> (key.width) * key.pixelScale)),
-                       std::max (1, juce::roundToInt (static_cast<float> (key.height) * key.pixelScale)), true);
-    {
-        juce::Graphics g (sheet);
-        g.addTransform (juce::AffineTransform::scale (key.pixelScale));
-        drawPaper (g);
-    }
+    const auto sheet = renderPixelLayer (size, juce::Image::ARGB, [this] (juce::Graphics& g) { drawPaper (g); });
 
     const juce::Image::BitmapData pixels (sheet, juce::Image::BitmapData::readOnly);
     const auto holdsPaper = [&pixels] (juce::Rectangle<int> area)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/PixelLayer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
@@ -21,13 +23,6 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    struct CacheKey
-    {
-        int width = 0;
-        int height = 0;
-        float pixelScale = 0.0f;
-        bool operator== (const CacheKey&) const = default;
-    };
     // A square of the drawn paper, in the pixels it is shown in.
     struct Tile
     {
@@ -37,9 +32,9 @@ private:
     static constexpr int tileSize = 32;
 
     void drawPaper (juce::Graphics& g) const;
-    void renderTiles (const CacheKey& key);
+    void renderTiles (const PixelLayerSize& size);
 
-    CacheKey cacheKey;
+    PixelLayerSize tilesSize;
     std::vector<Tile> tiles;
 };
 

@@ -85,31 +85,30 @@ PageBackground::~PageBackground() = default;
 void PageBackground::paint (juce::Graphics& g, juce::Rectangle<int> area)
 {
     // Drawn on a 1:1 scale with the pixels it lands on, the sheet is copied rather than resampled.
-    g.drawImage (sheetImage (area.getWidth(), area.getHeight(), g.getInternalContext().getPhysicalPixelScaleFactor()), area.toFloat());
+    g.drawImage (sheetImage (PixelLayerSize::of (g, area.getWidth(), area.getHeight())), area.toFloat());
 }
 
-const juce::Image& PageBackground::sheetImage (int width, int height, float pixelScale)
+const juce::Image& PageBackground::sheetImage (const PixelLayerSize& size)
 {
     // Thousands of dots, the burst and the lettering cost more than all the controls; the character
     // repaints what lies under it sixty times a second, so the page is drawn once for each size and
     // copied after.
-    const SheetSize size { width, height, pixelScale };
     if (sheet.isValid() && size == sheetSize)
         return sheet;
 
     sheetSize = size;
-    sheet = juce::Image (juce::Image::RGB, std::max (1, juce::roundToInt (static_cast<float> (width) * pixelScale)),
-                         std::max (1, juce::roundToInt (static_cast<float> (height) * pixelScale)), false);
-    juce::Graphics g (sheet);
-    g.addTransform (juce::AffineTransform::scale (pixelScale));
-    g.setColour (palette::window);
-    g.fillRect (0, 0, width, height);
-    g.addTransform (DesignCanvas ({ width, height }).transform());
-    paintDots (g, blushDots, palette::blush);
-    paintDots (g, blueDots, palette::blue);
-    if (burst != nullptr)
-        paintBurst (g, *burst);
-    paintLogo (g);
+    sheet = renderPixelLayer (size, juce::Image::RGB,
+                              [this, &size] (juce::Graphics& g)
+                              {
+                                  g.setColour (palette::window);
+                                  g.fillRect (0, 0, size.width, size.height);
+                                  g.addTransform (DesignCanvas ({ size.width, size.height }).transform());
+                                  paintDots (g, blushDots, palette::blush);
+                                  paintDots (g, blueDots, palette::blue);
+                                  if (burst != nullptr)
+                                      paintBurst (g, *burst);
+                                  paintLogo (g);
+                              });
     return sheet;
 }
 

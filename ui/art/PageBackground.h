@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/PixelLayer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -20,19 +22,11 @@ public:
 
 private:
     // The whole page at an area's size, in the pixels it is shown in.
-    const juce::Image& sheetImage (int width, int height, float pixelScale);
-
-    struct SheetSize
-    {
-        int width = 0;
-        int height = 0;
-        float pixelScale = 0.0f;
-        bool operator== (const SheetSize&) const = default;
-    };
+    const juce::Image& sheetImage (const PixelLayerSize& size);
 
     std::unique_ptr<juce::Drawable> burst;
     juce::Image sheet;
-    SheetSize sheetSize;
+    PixelLayerSize sheetSize;
 
     JUCE_DECLARE_NON_COPYABLE (PageBackground)
 };

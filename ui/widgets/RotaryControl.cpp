@@ -180,7 +180,7 @@ juce::AffineTransform RotaryControl::tilt() const
 void RotaryControl::paint (juce::Graphics& g)
 {
     // Drawn on a 1:1 scale with the pixels it lands on, the still layer is copied, not resampled.
-    g.drawImage (stillLayer (g.getInternalContext().getPhysicalPixelScaleFactor()), getLocalBounds().toFloat());
+    g.drawImage (stillLayer (PixelLayerSize::of (g, getWidth(), getHeight())), getLocalBounds().toFloat());
 
     g.addTransform (tilt());
     const DesignFrame frame (getLocalBounds(), designWidth, designHeight);
@@ -192,26 +192,26 @@ void RotaryControl::paint (juce::Graphics& g)
         drawThresholdTick (g, frame, meterThreshold);
 }
 
-const juce::Image& RotaryControl::stillLayer (float pixelScale)
+const juce::Image& RotaryControl::stillLayer (const PixelLayerSize& size)
 {
     // The caption's resampling and the rim's sketched strokes cost more than the rest of the knob,
     // and the meter repaints it thirty times a second: they are drawn once for each size and tilt.
-    const LayerKey key { getWidth(), getHeight(), pixelScale, tiltDegrees };
-    if (still.isValid() && key == stillKey)
+    if (still.isValid() && size == stillSize && tiltDegrees == stillTilt)
         return still;
 
-    stillKey = key;
-    still = juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt (static_cast<float> (getWidth()) * pixelScale)),
-                         std::max (1, juce::roundToInt (static_cast<float> (getHeight()) * pixelScale)), true);
-    juce::Graphics g (still);
-    g.addTransform (juce::AffineTransform::scale (pixelScale));
-    g.addTransform (tilt());
-    const DesignFrame frame (getLocalBounds(), designWidth, designHeight);
-    if (caption.isValid())
-        g.drawImage (caption, frame.rect (8.0f, 8.0f, 120.0f, 32.0f), juce::RectanglePlacement::centred);
-    if (! hasLevelMeter)
-        drawScaleTicks (g, frame);
-    drawKnobFace (g, frame);
+    stillSize = size;
+    stillTilt = tiltDegrees;
+    still = renderPixelLayer (size, juce::Image::ARGB,
+                              [this] (juce::Graphics& g)
+                              {
+                                  g.addTransform (tilt());
+                                  const DesignFrame frame (getLocalBounds(), designWidth, designHeight);
+                                  if (caption.isValid())
+                                      g.drawImage (caption, frame.rect (8.0f, 8.0f, 120.0f, 32.0f), juce::RectanglePlacement::centred);
+                                  if (! hasLevelMeter)
+                                      drawScaleTicks (g, frame);
+                                  drawKnobFace (g, frame);
+                              });
     return still;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/widgets/PixelLayer.h"
 #include "ui/widgets/VerticalDrag.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -56,16 +57,7 @@ private:
     void applyTypedText();
     juce::AffineTransform tilt() const;
     // The caption, scale and face at the control's size, in the pixels it is shown in.
-    const juce::Image& stillLayer (float pixelScale);
-
-    struct LayerKey
-    {
-        int width = 0;
-        int height = 0;
-        float pixelScale = 0.0f;
-        float tiltDegrees = 0.0f;
-        bool operator== (const LayerKey&) const = default;
-    };
+    const juce::Image& stillLayer (const PixelLayerSize& size);
 
     const bool hasLevelMeter;
     const bool isSensitivity;
@@ -76,7 +68,8 @@ private:
     double meterLevel = 0.0;
     double meterThreshold = 0.0;
     juce::Image still;
-    LayerKey stillKey;
+    PixelLayerSize stillSize;
+    float stillTilt = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RotaryControl)
 };
