@@ -80,8 +80,6 @@ namespace
     }
 } // namespace
 
-CollageOverlay::CollageOverlay() = default;
-
 void CollageOverlay::paint (juce::Graphics& g)
 {
     const auto size = PixelLayerSize::of (g, getWidth(), getHeight());

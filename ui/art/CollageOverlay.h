@@ -18,8 +18,6 @@ public:
     static constexpr float designWidth = 540.0f;
     static constexpr float designHeight = 466.0f;
 
-    CollageOverlay();
-
     void paint (juce::Graphics& g) override;
 
 private:
