@@ -1,11 +1,12 @@
 #include "diagnostics/SessionScript.h"
 
 #include "engine/HitDetector.h"
+#include "engine/SensorRate.h"
 
 namespace bopwell
 {
 
-double sessionRateHz (double appliedRateHz) noexcept { return appliedRateHz > 50.0 ? appliedRateHz : HitDetector::nominalRateHz; }
+double sessionRateHz (double appliedRateHz) noexcept { return usableRateOr (appliedRateHz, HitDetector::nominalRateHz); }
 
 const char* scenarioForItemId (int itemId) noexcept
 {

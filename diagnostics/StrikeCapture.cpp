@@ -2,6 +2,8 @@
 
 #include "core/FileReplacement.h"
 #include "core/FixedDecimal.h"
+#include "engine/HitDetector.h"
+#include "engine/SensorRate.h"
 
 #include <string>
 #include <utility>
@@ -56,7 +58,7 @@ bool StrikeCapture::takeOver (StrikeCaptureSnapshot& snapshot) noexcept
 
 std::string captureCsvText (const StrikeCaptureSnapshot& snapshot)
 {
-    const double rate = snapshot.rateHz > 50.0 ? snapshot.rateHz : 802.5;
+    const double rate = usableRateOr (snapshot.rateHz, HitDetector::nominalRateHz);
     juce::String header;
     header << "# sensorRateHz," << juce::String (rate) << "\n"
            << "# preSamplesBeforeTrigger," << StrikeCaptureSnapshot::preSamples << "\n"

@@ -1,6 +1,7 @@
 #include "engine/ControlRules.h"
 
 #include "engine/HitDetector.h"
+#include "engine/SensorRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,17 +14,6 @@ namespace
     constexpr double minimumDetectionThreshold = 1e-9;
     constexpr double cooldownStepMs = 5.0;
 } // namespace
-
-double thresholdKForSensitivity (double percent) noexcept
-{
-    if (std::isnan (percent))
-        return percent;
-    return clampThresholdK (10.0 - 9.0 * std::clamp (percent, 0.0, 100.0) / 100.0);
-}
-
-double sensitivityForThresholdK (double thresholdK) noexcept { return (clampThresholdK (thresholdK) - 10.0) * 100.0 / -9.0; }
-
-double clampThresholdK (double thresholdK) noexcept { return std::clamp (thresholdK, minimumThresholdK, maximumThresholdK); }
 
 double detectionThresholdFor (double thresholdK, double background) noexcept
 {
@@ -44,11 +34,6 @@ double gainForVolumePercent (double percent) noexcept { return std::clamp (perce
 namespace bopwell
 {
 
-namespace
-{
-    constexpr double minimumUsableRateHz = 50.0;
-} // namespace
-
 double trackBackground (double background, double envelope) noexcept
 {
     if (background <= 0.0)
@@ -65,7 +50,7 @@ bool cooldownRejects (std::int32_t cooldownMs, std::uint64_t lastOnsetNs, std::u
 
 std::uint64_t onsetBefore (std::uint64_t fireNs, int peakWindow, double appliedRateHz) noexcept
 {
-    const double rate = appliedRateHz > minimumUsableRateHz ? appliedRateHz : HitDetector::nominalRateHz;
+    const double rate = usableRateOr (appliedRateHz, HitDetector::nominalRateHz);
     const auto offsetNs = static_cast<std::uint64_t> (peakWindow * 1'000'000'000.0 / rate);
     return fireNs > offsetNs ? fireNs - offsetNs : 0;
 }

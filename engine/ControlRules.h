@@ -8,16 +8,8 @@
 namespace bopwell::controls
 {
 
-constexpr double minimumThresholdK = 1.0;
-constexpr double maximumThresholdK = 10.0;
 constexpr std::int32_t maximumCooldownMs = 150;
 
-// Sensitivity in percent (below 0 counts as 0, above 100 as 100) to the threshold multiplier:
-// 0 % gives 10, 100 % gives 1. NaN stays NaN, so the caller can refuse it.
-double thresholdKForSensitivity (double percent) noexcept;
-// The Sensitivity knob's position for a multiplier, clamped to the knob's range.
-double sensitivityForThresholdK (double thresholdK) noexcept;
-double clampThresholdK (double thresholdK) noexcept;
 // max(K x background, a floor above 0), so the detector never compares against 0.
 double detectionThresholdFor (double thresholdK, double background) noexcept;
 

@@ -2,6 +2,8 @@
 
 #include "calibration/FactoryProfile.h"
 #include "engine/ControlRules.h"
+#include "engine/SensitivityScale.h"
+#include "engine/SensorRate.h"
 #include "engine/SensorWatch.h"
 
 #include <algorithm>
@@ -12,7 +14,6 @@ using namespace bopwell;
 namespace
 {
 constexpr double stallGapMs = 25.0;
-constexpr double minimumUsableRateHz = 50.0;
 constexpr double minimumTrustedRateHz = 100.0;
 constexpr double rateChangeTolerance = 0.02;
 // Not the detector's 802.5: a capture that never saw a measured rate says so in its durations.
@@ -206,7 +207,7 @@ void SensorMidiProcessor::setCooldownMs (double value)
 
 void SensorMidiProcessor::setSensitivityPercent (double percent)
 {
-    const double k = controls::thresholdKForSensitivity (percent);
+    const double k = sensitivity::thresholdKForPercent (percent);
     if (std::isnan (k))
         return;
 
@@ -406,7 +407,7 @@ void SensorMidiProcessor::applyCalibrationResult()
     if (session.isRunning() || ! calibrationOutcome.isReady() || ! result.isInstallable())
         return;
 
-    const double k = controls::clampThresholdK (result.thresholdMultiplier);
+    const double k = sensitivity::clampThresholdK (result.thresholdMultiplier);
     const double background = result.background;
     const auto installed = result.model();
     {
@@ -440,7 +441,7 @@ juce::String SensorMidiProcessor::beginCalibration()
     powerOffAndSilence();
     calibrationOutcome.clearFlags();
     const double applied = shared.appliedRateHz.load();
-    calibration.request (applied > minimumUsableRateHz ? applied : unmeasuredCaptureRateHz);
+    calibration.request (usableRateOr (applied, unmeasuredCaptureRateHz));
     return {};
 }
 
@@ -487,6 +488,7 @@ void SensorMidiProcessor::superviseTick()
     watchSensor();
     session.supervise (sensorIsLost());
     superviseCalibration();
+    runPendingCalibrationAnalysis();
 }
 
 void SensorMidiProcessor::watchSensor()

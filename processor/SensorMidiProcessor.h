@@ -49,8 +49,9 @@ public:
     void handleSensorSample (const SensorReader::Sample& sample) noexcept;
     // A stream its caller replays into handleSensorSample stands in for the sensor, at this rate.
     void replaySensorAt (double rateHz) { sensorReader.replayAt (rateHz); }
-    // The 33 ms supervision: sensor watch, session and calibration publication. The timer runs it
-    // in the app; tools and tests without a message loop run it themselves.
+    // The 33 ms supervision: sensor watch, session, calibration publication and the analysis of a
+    // finished capture, with or without an editor. The timer runs it in the app; tools and tests
+    // without a message loop run it themselves.
     static constexpr int superviseIntervalMs = 33;
     void superviseTick();
 
@@ -89,7 +90,7 @@ public:
     void resumeCalibration() { calibration.resume(); }
     void cancelCalibration() { calibration.cancel(); }
     bool undoLastCalibrationStep() { return calibration.undoLastStep(); }
-    // Analyses a finished capture and applies an accepted result; the status loop runs it.
+    // Analyses a finished capture and applies an accepted result; superviseTick runs it.
     void runPendingCalibrationAnalysis();
     void applyCalibrationResult(); // installs the finished calibration waiting to be applied
     void dismissCalibrationFailure(); // the user moves on; the calibration in force stays

@@ -5,6 +5,7 @@
 
 #include "calibration/FactoryProfile.h"
 #include "engine/ControlRules.h"
+#include "engine/SensitivityScale.h"
 #include "state/SetupContainer.h"
 #include "state/StateJson.h"
 
@@ -201,7 +202,7 @@ void SensorMidiProcessor::applyRestoredSettings (const StateRecord& record)
     curve = record.curve;
 
     const auto profile = chooseProfile (record);
-    const double thresholdK = controls::clampThresholdK (profile.thresholdK);
+    const double thresholdK = sensitivity::clampThresholdK (profile.thresholdK);
     installProfile (profile.model, thresholdK, profile.calBackground, profile.calLiveRef, profile.isFactory);
     // A restored model is valid whenever it comes with a background to measure against.
     shared.modelValid.store (profile.calBackground > 0.0);

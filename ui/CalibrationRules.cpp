@@ -13,6 +13,8 @@ namespace
     using bopwell::CalibrationPhase;
     using Mode = CalibrationStatusLabel::Mode;
 
+    bool isPositive (double value) { return std::isfinite (value) && value > 0.0; }
+
     bool isRequestedOnly (const bopwell::ProcessorStatus& status)
     {
         return status.calibrationRequestedOrRunning && ! status.calibrationRunning;
@@ -113,6 +115,57 @@ UndoKeyState undoKeyState (const bopwell::ProcessorStatus& status, bool undoPend
 bool resultKeysVisible (const bopwell::ProcessorStatus& status, bool diagnosticsVisible)
 {
     return diagnosticsVisible && status.calibrationResultReady;
+}
+
+bool SurfaceWatch::update (const bopwell::ProcessorStatus& status, double nowMs)
+{
+    if (status.calibrationRevision != lastCalibrationRevision)
+    {
+        lastCalibrationRevision = status.calibrationRevision;
+        changed = false;
+        belowSinceMs = -1.0;
+        return changed;
+    }
+    if (status.calibrationRequestedOrRunning || status.profileIsFactory || ! status.modelValid || ! isPositive (status.calLiveRef)
+        || ! isPositive (status.liveBackground))
+    {
+        changed = false;
+        return changed;
+    }
+
+    const auto ratio = status.liveBackground / status.calLiveRef;
+    if (! changed)
+    {
+        changed = ratio > changedAbove;
+    }
+    else if (ratio > settledAtOrBelow)
+    {
+        belowSinceMs = -1.0;
+    }
+    else
+    {
+        if (belowSinceMs < 0.0)
+            belowSinceMs = nowMs;
+        if (nowMs - belowSinceMs >= settleMs)
+            changed = false;
+    }
+    return changed;
+}
+
+CalibrateKey calibrateKey (const bopwell::ProcessorStatus& status, bool surfaceChanged)
+{
+    constexpr auto setUp = "Set up Bopwell for your surface";
+    if (status.calibrationRequestedOrRunning)
+        return { "Calibrating\xe2\x80\xa6", "Calibration is running; press to stop" };
+    if (status.calibrationFailureShown)
+        return { "Try again", "Starts calibration again" };
+    if (status.profileIsFactory)
+        return { "Default Calibration", setUp };
+    if (! status.modelValid)
+        return { "Calibrate surface", setUp };
+    if (surfaceChanged)
+        return { "Recalibrate?", "The surface seems different; press to recalibrate" };
+    return { "Calibrated!", "Calibration is ready; press to recalibrate" };
 }
 
 } // namespace bopwellui

@@ -66,4 +66,33 @@ UndoKeyState undoKeyState (const bopwell::ProcessorStatus& status, bool undoPend
 // Apply and Retry belong to advanced use: a result to review, with the diagnostics shown.
 bool resultKeysVisible (const bopwell::ProcessorStatus& status, bool diagnosticsVisible);
 
+// Notices when the surface got much livelier than the one calibrated on: on above 2.5 × the
+// calibration's reference, off once it has stayed at or below 2 × for a second.
+class SurfaceWatch
+{
+public:
+    explicit SurfaceWatch (int calibrationRevisionSeen) : lastCalibrationRevision (calibrationRevisionSeen) {}
+
+    bool update (const bopwell::ProcessorStatus& status, double nowMs);
+    bool surfaceChanged() const noexcept { return changed; }
+
+    static constexpr double changedAbove = 2.5;
+    static constexpr double settledAtOrBelow = 2.0;
+    static constexpr double settleMs = 1000.0;
+
+private:
+    int lastCalibrationRevision;
+    bool changed = false;
+    double belowSinceMs = -1.0;
+};
+
+// What the Calibrate key says, and tells a screen reader, about the calibration in force.
+struct CalibrateKey
+{
+    const char* text;
+    const char* description;
+};
+
+CalibrateKey calibrateKey (const bopwell::ProcessorStatus& status, bool surfaceChanged);
+
 } // namespace bopwellui

@@ -27,12 +27,23 @@ namespace
                  line ("Retry Sensor", "Try the motion sensor again"),
                  line ("Advanced", "Diagnostics panel; Ctrl+Shift+D shows or hides it") };
     }
+    const juce::Identifier helpProperty { "controlHelp" };
 } // namespace
 
 const juce::String& controlHelpLine (ControlHelp control)
 {
     static const auto table = buildHelpTable();
     return table[static_cast<std::size_t> (control)];
+}
+
+void setControlHelp (juce::Component& control, ControlHelp help) { control.getProperties().set (helpProperty, static_cast<int> (help)); }
+
+std::optional<ControlHelp> controlHelpOf (const juce::Component& component)
+{
+    const auto* tagged = component.getProperties().getVarPointer (helpProperty);
+    if (tagged == nullptr)
+        return std::nullopt;
+    return static_cast<ControlHelp> (static_cast<int> (*tagged));
 }
 
 } // namespace bopwellui

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
 
 // The help line under the controls: one line per control a new user may wonder about.
 namespace bopwellui
@@ -25,5 +27,10 @@ enum class ControlHelp
 
 // The line for a control, "Name · what it does"; none gives the invitation to look around.
 const juce::String& controlHelpLine (ControlHelp control);
+
+// Each panel tags its controls with their line; the help line finds the tag on the control under
+// the pointer, or on the control it belongs to.
+void setControlHelp (juce::Component& control, ControlHelp help);
+std::optional<ControlHelp> controlHelpOf (const juce::Component& component);
 
 } // namespace bopwellui

@@ -5,10 +5,10 @@
 namespace bopwellui
 {
 
-DesignCanvas::DesignCanvas (juce::Rectangle<int> area) :
-    s (std::min (static_cast<float> (area.getHeight()) / height, static_cast<float> (area.getWidth()) / width)),
+DesignCanvas::DesignCanvas (juce::Rectangle<int> area, int designHeight) :
+    s (std::min (static_cast<float> (area.getHeight()) / static_cast<float> (designHeight), static_cast<float> (area.getWidth()) / width)),
     offset (static_cast<float> (area.getX()) + (static_cast<float> (area.getWidth()) - width * s) / 2.0f,
-            static_cast<float> (area.getY()) + (static_cast<float> (area.getHeight()) - height * s) / 2.0f)
+            static_cast<float> (area.getY()) + (static_cast<float> (area.getHeight()) - static_cast<float> (designHeight) * s) / 2.0f)
 {
 }
 

@@ -2,8 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-// Every position on the main screen is drawn on a 540 × 474 canvas; a window of another shape
-// scales that canvas uniformly and centres it, so the controls keep their proportions.
+// Every position on the main screen is drawn on a 540 × 474 canvas (taller by the diagnostics
+// panel while it shows, which lies below the main screen); a window of another shape scales that
+// canvas uniformly and centres it, so the controls keep their proportions.
 namespace bopwellui
 {
 
@@ -13,7 +14,12 @@ public:
     static constexpr int width = 540;
     static constexpr int height = 474;
 
-    explicit DesignCanvas (juce::Rectangle<int> area);
+    static constexpr int diagnosticsPanelHeight = 270;
+
+    explicit DesignCanvas (juce::Rectangle<int> area, int designHeight = height);
+
+    // The canvas's height with or without the diagnostics panel.
+    static constexpr int heightWith (bool diagnosticsShown) { return height + (diagnosticsShown ? diagnosticsPanelHeight : 0); }
 
     float scale() const noexcept { return s; }
     juce::Point<float> origin() const noexcept { return offset; }

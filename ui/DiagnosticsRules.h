@@ -12,6 +12,9 @@ namespace bopwellui
 // Ctrl+Shift+D shows or hides the panel, wherever the keyboard focus is on the main screen.
 bool isDiagnosticsShortcut (const juce::KeyPress& key);
 
+// The caption over the velocity curve: what its two axes mean.
+juce::String curveCaptionText();
+
 // The hit readout with the panel shown: the last hit's strength, the curve's input and its output.
 juce::String diagnosticHitsReadout (const bopwell::ProcessorStatus& status);
 
@@ -30,5 +33,20 @@ extern const char* const nothingToExportText;
 
 // Names the file that could not be written, so the user knows which folder to look at.
 juce::String captureExportFailedText (const juce::File& target);
+
+// What the cue view shows of a diagnostic session.
+struct SessionCue
+{
+    int kind = 0;
+    int index = -1;
+    double secondsLeft = 0.0;
+    int count = 0;
+    juce::String text;
+
+    // The view is redrawn when the kind, the cue or the time in tenths of a second moved.
+    bool looksLike (const SessionCue& other) const;
+};
+
+SessionCue sessionCue (const bopwell::ProcessorStatus& status, const juce::String& scenario);
 
 } // namespace bopwellui

@@ -51,6 +51,8 @@ OnboardingOverlay::OnboardingOverlay() : body (std::make_unique<SafetyNoticeBody
 {
     setOpaque (true);
     setWantsKeyboardFocus (true);
+    // Tab stays among the notice's own keys while it covers the screen.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     setTitle ("Bopwell safety and use notice");
     setDescription ("Read the Bopwell safety and use notice, then continue to the app");
 

@@ -7,28 +7,6 @@
 
 using namespace bopwell;
 
-TEST (ControlRules, SensitivityAndThresholdMultiplierMapBothWays)
-{
-    struct Case
-    {
-        double percent;
-        double thresholdK;
-    };
-    for (const auto& c : { Case { 0, 10.0 }, Case { 50, 5.5 }, Case { 100, 1.0 }, Case { -20, 10.0 }, Case { 140, 1.0 } })
-        EXPECT_DOUBLE_EQ (controls::thresholdKForSensitivity (c.percent), c.thresholdK) << c.percent;
-
-    struct Back
-    {
-        double thresholdK;
-        double percent;
-    };
-    // A multiplier outside 1..10 shows at the knob's end.
-    for (const auto& c : { Back { 10.0, 0.0 }, Back { 5.5, 50.0 }, Back { 1.0, 100.0 }, Back { 0.5, 100.0 }, Back { 12.0, 0.0 } })
-        EXPECT_DOUBLE_EQ (controls::sensitivityForThresholdK (c.thresholdK), c.percent) << c.thresholdK;
-
-    EXPECT_TRUE (std::isnan (controls::thresholdKForSensitivity (std::nan (""))));
-}
-
 TEST (ControlRules, CooldownStepsByFiveWithTiesToEven)
 {
     struct Case

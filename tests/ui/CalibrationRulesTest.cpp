@@ -250,3 +250,74 @@ TEST (ResultKeys, ApplyAndRetryAreForReviewingAResultWithTheDiagnostics)
     EXPECT_FALSE (resultKeysVisible (ready, false));
     EXPECT_FALSE (resultKeysVisible (calibrated(), true));
 }
+
+namespace
+{
+ProcessorStatus calibratedSurface (double liveBackground)
+{
+    ProcessorStatus s;
+    s.sensorRunning = true;
+    s.sensorOk = true;
+    s.sensorRateHz = 802.46;
+    s.modelValid = true;
+    s.calLiveRef = 0.01;
+    s.liveBackground = liveBackground * 0.01;
+    return s;
+}
+} // namespace
+
+TEST (SurfaceWatch, OnAboveTwoAndAHalfOffAfterASecondAtTwo)
+{
+    SurfaceWatch watch (0);
+    EXPECT_FALSE (watch.update (calibratedSurface (2.4), 0));
+    EXPECT_TRUE (watch.update (calibratedSurface (2.6), 33));
+    EXPECT_TRUE (watch.update (calibratedSurface (2.2), 66)) << "between the two marks it stays set";
+    EXPECT_TRUE (watch.update (calibratedSurface (1.9), 100));
+    EXPECT_TRUE (watch.update (calibratedSurface (1.9), 1099));
+    EXPECT_TRUE (watch.update (calibratedSurface (2.1), 1100)) << "a rise above 2 restarts the second";
+    EXPECT_TRUE (watch.update (calibratedSurface (2.0), 1133));
+    EXPECT_TRUE (watch.update (calibratedSurface (2.0), 2132));
+    EXPECT_FALSE (watch.update (calibratedSurface (2.0), 2133));
+}
+
+TEST (SurfaceWatch, ANewCalibrationOrAnUncalibratedProfileClearsIt)
+{
+    const std::vector<std::function<void (ProcessorStatus&)>> clearing {
+        [] (auto& s) { s.calibrationRevision = 1; }, [] (auto& s) { s.calibrationRequestedOrRunning = true; },
+        [] (auto& s) { s.profileIsFactory = true; }, [] (auto& s) { s.modelValid = false; },
+        [] (auto& s) { s.calLiveRef = 0.0; },        [] (auto& s) { s.liveBackground = std::numeric_limits<double>::infinity(); },
+    };
+    for (std::size_t i = 0; i < clearing.size(); ++i)
+    {
+        SurfaceWatch watch (0);
+        ASSERT_TRUE (watch.update (calibratedSurface (3.0), 0));
+        auto status = calibratedSurface (3.0);
+        clearing[i](status);
+        EXPECT_FALSE (watch.update (status, 33)) << i;
+    }
+}
+
+TEST (CalibrateKey, SaysWhatCalibrationIsInForce)
+{
+    struct Case
+    {
+        std::function<void (ProcessorStatus&)> set;
+        bool surfaceChanged;
+        juce::String text;
+    };
+    const Case cases[] {
+        { [] (auto& s) { s.calibrationRequestedOrRunning = true, s.calibrationFailureShown = true; }, false,
+          juce::String::fromUTF8 ("Calibrating\xe2\x80\xa6") },
+        { [] (auto& s) { s.calibrationFailureShown = true, s.profileIsFactory = true; }, false, "Try again" },
+        { [] (auto& s) { s.profileIsFactory = true, s.modelValid = true; }, true, "Default Calibration" },
+        { [] (auto&) {}, true, "Calibrate surface" },
+        { [] (auto& s) { s.modelValid = true; }, true, "Recalibrate?" },
+        { [] (auto& s) { s.modelValid = true; }, false, "Calibrated!" },
+    };
+    for (const auto& c : cases)
+    {
+        ProcessorStatus status;
+        c.set (status);
+        EXPECT_EQ (juce::String::fromUTF8 (calibrateKey (status, c.surfaceChanged).text), c.text);
+    }
+}

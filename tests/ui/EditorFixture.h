@@ -64,10 +64,23 @@ struct EditorFixture : ::testing::Test
         editor->refreshStatus (nowMs);
     }
 
+    // The controls live in the editor's panels, a level down.
+    static juce::Component* findWithin (juce::Component& parent, const juce::String& id)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (child->getComponentID() == id)
+                return child;
+            if (auto* found = findWithin (*child, id))
+                return found;
+        }
+        return nullptr;
+    }
+
     template <typename ComponentType = juce::Component>
     ComponentType& control (const juce::String& id)
     {
-        auto* found = dynamic_cast<ComponentType*> (editor->findChildWithID (id));
+        auto* found = dynamic_cast<ComponentType*> (findWithin (*editor, id));
         if (found == nullptr)
             throw std::runtime_error ("no control " + id.toStdString());
         return *found;

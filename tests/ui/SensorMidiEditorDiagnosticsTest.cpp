@@ -122,7 +122,7 @@ TEST_F (DiagnosticsEditor, TheShortcutShowsThePanelAndTheAdvancedKeyAndHidesBoth
     EXPECT_FALSE (control ("advancedButton").isVisible());
     EXPECT_EQ (text ("hitsReadout"), "Hits: 0");
     EXPECT_FALSE (text ("statusReadout").contains ("res"));
-    EXPECT_TRUE (control ("hitsReadout").getBounds().isEmpty());
+    EXPECT_FALSE (control ("hitsReadout").isVisible());
 }
 
 TEST_F (DiagnosticsEditor, TheAdvancedKeyTogglesThePanelAndStaysToBringItBack)

@@ -49,7 +49,7 @@ TEST_F (EditorFixture, EveryControlSitsOnTheDesignCanvasWithItsAccessibleNames)
         { "volumeControl", { 22, 174, 136, 188 }, "Master volume" },
         { "chokeButton", { 172, 312, 98, 37 }, "" },
         { "overlapButton", { 270, 312, 98, 37 }, "" },
-        { "scenarioBox", { 20, 370, 220, 22 }, "Session mode" },
+        { "scenarioBox", { 282, 638, 242, 22 }, "Session mode" },
         { "calibrateButton", { 190, 20, 160, 35 }, "" },
         { "calibrationUndoButton", { 324, 78, 14, 14 }, "" },
         { "retrySensorButton", { 390, 137, 116, 33 }, "" },

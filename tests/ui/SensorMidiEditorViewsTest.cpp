@@ -13,8 +13,8 @@ TEST_F (EditorFixture, ACurveEditReachesTheProcessor)
 {
     tick();
     auto& curveEditor = control<bopwellui::CurveEditor> ("curveEditor");
-    ASSERT_EQ (curveEditor.getBounds(), juce::Rectangle<int> (20, 365, 220, 80));
-    const bopwellui::CurvePlot plot { 220, 80 };
+    ASSERT_EQ (curveEditor.getBounds(), juce::Rectangle<int> (16, 600, 250, 74));
+    const bopwellui::CurvePlot plot { 250, 74 };
     widgetfixtures::dragFromTo (curveEditor, plot.toScreen ({ 0.0, 0.0 }), plot.toScreen ({ 0.0, 0.5 }));
 
     const auto curve = h.processor.getCurve();

@@ -104,4 +104,16 @@ bool eyesClosed (double msSinceBlink) { return msSinceBlink >= 12.5 && msSinceBl
 
 double blinkIntervalMs (double u) { return 3000.0 + u * 7000.0; }
 
+int characterIntensity (int activeVoiceCount)
+{
+    const auto voices = std::clamp (activeVoiceCount, 0, 16);
+    if (voices >= 8)
+        return 4;
+    if (voices >= 4)
+        return 3;
+    if (voices >= 2)
+        return 2;
+    return voices;
+}
+
 } // namespace bopwellui::motion

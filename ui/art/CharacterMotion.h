@@ -41,4 +41,7 @@ bool eyesClosed (double msSinceBlink);
 // The wait from one blink to the next for u in [0, 1): 3 to 10 s.
 double blinkIntervalMs (double u);
 
+// How lively the character moves for the voices sounding: 0 still, up to 4 for eight or more.
+int characterIntensity (int activeVoiceCount);
+
 } // namespace bopwellui::motion

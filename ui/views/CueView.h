@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/StatusRules.h"
+#include "ui/DiagnosticsRules.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

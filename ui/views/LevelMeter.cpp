@@ -1,9 +1,49 @@
 #include "ui/views/LevelMeter.h"
 
+#include "engine/SensitivityScale.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace bopwellui
 {
+
+namespace
+{
+    bool isPositive (double value) { return std::isfinite (value) && value > 0.0; }
+} // namespace
+
+double PeakHold::next (double envelopePeak)
+{
+    const auto taken = isPositive (envelopePeak) ? envelopePeak : 0.0;
+    if (taken > heldPeak)
+    {
+        heldPeak = taken;
+        ticksLeft = holdTicks;
+    }
+    else if (ticksLeft < 1)
+    {
+        heldPeak = std::max (taken, heldPeak * decayPerTick);
+    }
+    else
+    {
+        --ticksLeft;
+    }
+    return heldPeak;
+}
+
+int MeterMarks::levelUnits() const { return juce::roundToInt (level * 512.0); }
+
+int MeterMarks::thresholdUnits() const { return juce::roundToInt (threshold * 512.0); }
+
+MeterMarks meterMarks (double thresholdK, double detectionThreshold, double heldPeak)
+{
+    const auto threshold = isPositive (detectionThreshold) ? detectionThreshold : 0.0;
+    const auto fullScale = threshold > 1e-12 ? bopwell::sensitivity::meterFullScale (threshold, thresholdK) : 1.0;
+    const auto fraction = [fullScale] (double value) { return std::clamp (value / fullScale, 0.0, 1.0); };
+    return { fraction (heldPeak), fraction (threshold), threshold > 0.0 && threshold < heldPeak };
+}
+
 
 int levelMeterThresholdX (double threshold, int innerWidth)
 {

@@ -2,7 +2,6 @@
 
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/Palette.h"
-#include "ui/widgets/FocusRing.h"
 
 namespace bopwellui
 {
@@ -160,25 +159,11 @@ bool SampleDropBox::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void SampleDropBox::focusGained (FocusChangeType cause)
+FocusRingShape SampleDropBox::focusRingShape (float unit) const
 {
-    focusRing = focusShowsRing (cause);
-    repaintWithFocusRing();
-}
-
-void SampleDropBox::focusLost (FocusChangeType)
-{
-    focusRing = false;
-    repaintWithFocusRing();
-}
-
-// The editor draws the ring around the box, outside its bounds.
-void SampleDropBox::repaintWithFocusRing()
-{
-    if (auto* parent = getParentComponent())
-        parent->repaint();
-    else
-        repaint();
+    auto shape = WithFocusRing<juce::Component>::focusRingShape (unit);
+    shape.colour = palette::rose;
+    return shape;
 }
 
 std::unique_ptr<juce::AccessibilityHandler> SampleDropBox::createAccessibilityHandler()

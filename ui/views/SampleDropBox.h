@@ -2,6 +2,7 @@
 
 #include "ui/lookandfeel/BopwellPopupMenu.h"
 #include "ui/views/PackMenuItems.h"
+#include "ui/widgets/FocusRing.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,7 +15,7 @@ namespace bopwellui
 // The box that names the current sample pack. A press opens the pack menu (or cancels a load under
 // way), files dropped on it or picked in its chooser become a custom pack, and a bar shows how far
 // a load has come. It knows nothing of packs: the editor hands it the names and takes its choices.
-class SampleDropBox final : public juce::Component, public juce::FileDragAndDropTarget
+class SampleDropBox final : public WithFocusRing<juce::Component>, public juce::FileDragAndDropTarget
 {
 public:
     using Files = juce::Array<juce::File>;
@@ -39,7 +40,8 @@ public:
     int currentBuiltInPack() const noexcept { return menuState.currentBuiltInPack; }
     bool isLoading() const noexcept { return loading; }
     bool isDragHovering() const noexcept { return dragHover; }
-    bool hasKeyboardFocusRing() const noexcept { return focusRing; }
+    // Rose, as the box's own accents are.
+    FocusRingShape focusRingShape (float unit) const override;
     // The open pack menu, or null.
     BopwellPopupMenu* openMenu() const noexcept;
 
@@ -55,8 +57,6 @@ public:
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& event) override;
     bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
@@ -69,7 +69,6 @@ private:
     bool handledAsCancelOrRefusal();
     void packMenuChose (int itemId);
     void showDragHover (bool hovering);
-    void repaintWithFocusRing();
     void paintFolderIcon (juce::Graphics& g, float scale) const;
     void launchSystemChooser (const juce::String& title, const juce::String& patterns, std::function<void (const Files&)> answer);
 
@@ -77,7 +76,6 @@ private:
     bool dragHover = false;
     bool loading = false;
     double loadProgress = 0.0;
-    bool focusRing = false;
     std::unique_ptr<BopwellPopupMenu> menu;
     std::unique_ptr<juce::FileChooser> chooser;
     FileChooserLauncher launchChooser;

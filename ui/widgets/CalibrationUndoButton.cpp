@@ -19,7 +19,7 @@ namespace
     constexpr float arrowTo = twoPi * 0.75f;
 } // namespace
 
-CalibrationUndoButton::CalibrationUndoButton() : juce::Button ("Undo last step") {}
+CalibrationUndoButton::CalibrationUndoButton() : WithFocusRing<juce::Button> ("Undo last step") {}
 
 CalibrationUndoButton::~CalibrationUndoButton() { stopTimer(); }
 
@@ -74,6 +74,12 @@ void CalibrationUndoButton::paintButton (juce::Graphics& g, bool shouldDrawButto
     juce::Path arrowHead;
     arrowHead.addTriangle (tip.x - head * 0.6f, tip.y + head * 0.2f, tip.x + head * 0.6f, tip.y + head * 0.2f, tip.x, tip.y - head);
     g.fillPath (arrowHead);
+}
+
+FocusRingShape CalibrationUndoButton::focusRingShape (float) const
+{
+    const auto around = getLocalBounds().toFloat().expanded (3.0f);
+    return { around, around.getWidth() / 2.0f, palette::paper };
 }
 
 } // namespace bopwellui

@@ -3,7 +3,6 @@
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/widgets/DesignFrame.h"
-#include "ui/widgets/FocusRing.h"
 #include "ui/widgets/RotarySweep.h"
 #include "ui/widgets/Sketch.h"
 
@@ -70,7 +69,7 @@ juce::String cooldownTooltip (int cooldownMs)
 
 double cooldownDragValue (double valueAtPress, float pressY, float currentY) { return valueAtPress + (pressY - currentY) * msPerPixel; }
 
-CooldownControl::CooldownControl() : juce::Slider ("Cooldown")
+CooldownControl::CooldownControl() : WithFocusRing<juce::Slider> ("Cooldown")
 {
     setUpForVerticalDrag (*this, maximumMs, stepMs);
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
@@ -93,11 +92,6 @@ void CooldownControl::paint (juce::Graphics& g)
     drawCaption (g, frame);
     drawTicks (g, frame);
     drawDial (g, frame, valueToProportionOfLength (getValue()));
-    if (focusRing)
-    {
-        g.setColour (palette::blue);
-        g.drawRoundedRectangle (dialArea (frame).reduced (frame.length (1.0f)), frame.length (7.0f), frame.length (2.0f));
-    }
 }
 
 // The caption is only a caption: presses on it leave the value alone.
@@ -111,14 +105,10 @@ void CooldownControl::mouseDrag (const juce::MouseEvent& event) { verticalDrag.d
 
 void CooldownControl::mouseUp (const juce::MouseEvent&) { verticalDrag.release(); }
 
-void CooldownControl::focusGained (FocusChangeType cause) { showFocusRing (focusShowsRing (cause)); }
-
-void CooldownControl::focusLost (FocusChangeType) { showFocusRing (false); }
-
-void CooldownControl::showFocusRing (bool shouldShow)
+FocusRingShape CooldownControl::focusRingShape (float) const
 {
-    focusRing = shouldShow;
-    repaint();
+    const DesignFrame frame (getLocalBounds(), designWidth, designHeight);
+    return { dialArea (frame).reduced (frame.length (1.0f)), frame.length (7.0f), palette::blue };
 }
 
 } // namespace bopwellui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/widgets/FocusRing.h"
 #include "ui/widgets/VerticalDrag.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,7 +19,7 @@ double cooldownDragValue (double valueAtPress, float pressY, float currentY);
 
 // The cooldown after each accepted tap, 0..150 ms in steps of 5, as a small dial under its caption.
 // Only a press on the dial itself starts a drag; a Tab into it shows a focus ring.
-class CooldownControl final : public juce::Slider
+class CooldownControl final : public WithFocusRing<juce::Slider>
 {
 public:
     static constexpr float designWidth = 64.0f;
@@ -30,21 +31,16 @@ public:
     // does this itself; a value set without notification needs this call.
     void showValue();
 
-    bool hasKeyboardFocusRing() const noexcept { return focusRing; }
-
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
     void valueChanged() override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
+    // Around the dial, not its caption.
+    FocusRingShape focusRingShape (float unit) const override;
 
 private:
-    void showFocusRing (bool shouldShow);
-
     VerticalDrag verticalDrag { cooldownDragValue };
-    bool focusRing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CooldownControl)
 };

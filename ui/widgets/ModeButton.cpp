@@ -14,7 +14,7 @@ namespace
     constexpr float corner = 9.0f;
 } // namespace
 
-ModeButton::ModeButton (const juce::String& modeName) : juce::Button (modeName) { setClickingTogglesState (true); }
+ModeButton::ModeButton (const juce::String& modeName) : WithFocusRing<juce::Button> (modeName) { setClickingTogglesState (true); }
 
 void ModeButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {

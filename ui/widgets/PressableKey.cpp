@@ -1,12 +1,11 @@
 #include "ui/widgets/PressableKey.h"
 
 #include "ui/widgets/DesignFrame.h"
-#include "ui/widgets/FocusRing.h"
 
 namespace bopwellui
 {
 
-PressableKey::PressableKey (const juce::String& name) : juce::Button (name) {}
+PressableKey::PressableKey (const juce::String& name) : WithFocusRing<juce::Button> (name) {}
 
 void PressableKey::flash()
 {
@@ -34,25 +33,6 @@ PressableKey::Face PressableKey::paintCap (juce::Graphics& g, const KeyCapColour
 {
     const auto unit = DesignFrame (getLocalBounds(), designSize.x, designSize.y).length (1.0f);
     return { drawKeyCap (g, getLocalBounds().toFloat(), colours, looksPressed(), unit), unit };
-}
-
-void PressableKey::focusGained (FocusChangeType cause)
-{
-    juce::Button::focusGained (cause);
-    showFocusRing (focusShowsRing (cause));
-}
-
-void PressableKey::focusLost (FocusChangeType cause)
-{
-    juce::Button::focusLost (cause);
-    showFocusRing (false);
-}
-
-void PressableKey::showFocusRing (bool shouldShow)
-{
-    focusRing = shouldShow;
-    if (auto* parent = getParentComponent())
-        parent->repaint();
 }
 
 } // namespace bopwellui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/widgets/FocusRing.h"
 #include "ui/widgets/KeyCap.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -9,9 +10,8 @@ namespace bopwellui
 
 // What every key of the main screen does besides being clicked: it sinks for a moment when
 // flashed (a key the keyboard or the app pressed), stays sunk while held (the Options key while its
-// menu is open), and tells the editor when Tab brought focus to it, so the editor can draw the
-// ring, which lies outside the key.
-class PressableKey : public juce::Button, public juce::Timer
+// menu is open), and wears a ring, drawn by its panel outside the key, when Tab brought focus to it.
+class PressableKey : public WithFocusRing<juce::Button>, public juce::Timer
 {
 public:
     static constexpr int flashMs = 90;
@@ -21,7 +21,6 @@ public:
     void flash();
     void setHeld (bool shouldBeHeld);
 
-    bool hasKeyboardFocusRing() const noexcept { return focusRing; }
     bool looksPressed() const noexcept { return isDown() || flashing || held; }
 
 protected:
@@ -34,16 +33,11 @@ protected:
     // Draws the cap over the whole key, sunk when it looks pressed.
     Face paintCap (juce::Graphics& g, const KeyCapColours& colours, juce::Point<float> designSize) const;
 
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
-
 private:
     void timerCallback() override;
-    void showFocusRing (bool shouldShow);
 
     bool flashing = false;
     bool held = false;
-    bool focusRing = false;
 };
 
 } // namespace bopwellui

@@ -1,5 +1,6 @@
 #include "ui/widgets/RotaryControl.h"
 
+#include "engine/SensitivityScale.h"
 #include "ui/lookandfeel/Fonts.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/widgets/DesignFrame.h"
@@ -14,7 +15,6 @@ namespace
 {
     constexpr int maximumValue = 100;
     constexpr double pixelsForFullRange = 440.0;
-    constexpr double meterFullScale = 12.5;
 
     // Design units of the 136 x 188 control.
     constexpr float centreX = 68.0f;
@@ -27,7 +27,7 @@ namespace
     constexpr float labelHeight = 24.0f;
     constexpr float labelFontHeight = 16.0f;
 
-    const juce::String sensitivityName { "Sensitivity" };
+    constexpr float focusRingRadius = 71.0f; // just outside the threshold tick's outer end
 
     juce::Path arcOnSweep (juce::Point<float> centre, float radius, double fromFraction, double toFraction)
     {
@@ -118,13 +118,12 @@ double dragValue (double valueAtPress, float pressY, float currentY)
 
 double thresholdMarkForValue (double value)
 {
-    const auto clamped = juce::jlimit (0.0, double (maximumValue), value);
-    return (10.0 - 9.0 * clamped / maximumValue) / meterFullScale;
+    return bopwell::sensitivity::meterThresholdFraction (bopwell::sensitivity::thresholdKForPercent (value));
 }
 
-RotaryControl::RotaryControl (const juce::String& name, bool withLevelMeter) :
-    juce::Slider (name), hasLevelMeter (withLevelMeter), isSensitivity (name == sensitivityName),
-    caption (embeddedImage (isSensitivity ? "sensitivity_crayon_png" : "volume_crayon_png"))
+RotaryControl::RotaryControl (Kind kindOfKnob) :
+    WithFocusRing<juce::Slider> (kindOfKnob == Kind::sensitivity ? "Sensitivity" : "Volume"), hasLevelMeter (kindOfKnob == Kind::sensitivity),
+    caption (embeddedImage (hasLevelMeter ? "sensitivity_crayon_png" : "volume_crayon_png"))
 {
     setUpForVerticalDrag (*this, maximumValue, 1.0);
 
@@ -218,7 +217,7 @@ const juce::Image& RotaryControl::stillLayer (const PixelLayerSize& size)
 void RotaryControl::resized()
 {
     const DesignFrame frame (getLocalBounds(), designWidth, designHeight);
-    const float labelTop = isSensitivity ? 146.0f : 147.0f;
+    const float labelTop = hasLevelMeter ? 146.0f : 147.0f;
     valueLabel.setBounds (frame.rect (labelRight - labelWidth, labelTop, labelWidth, labelHeight).toNearestInt());
     valueLabel.setFont (makeFont (FontFace::handwritten, frame.length (labelFontHeight), false));
     valueLabel.setTransform (tilt());
@@ -230,5 +229,12 @@ void RotaryControl::mouseDown (const juce::MouseEvent& event) { verticalDrag.pre
 void RotaryControl::mouseDrag (const juce::MouseEvent& event) { verticalDrag.drag (*this, event); }
 
 void RotaryControl::mouseUp (const juce::MouseEvent&) { verticalDrag.release(); }
+
+FocusRingShape RotaryControl::focusRingShape (float) const
+{
+    const DesignFrame frame (getLocalBounds(), designWidth, designHeight);
+    const auto radius = frame.length (focusRingRadius);
+    return { juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (frame.point (centreX, centreY)), radius, palette::blue };
+}
 
 } // namespace bopwellui

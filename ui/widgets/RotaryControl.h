@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/widgets/FocusRing.h"
 #include "ui/widgets/PixelLayer.h"
 #include "ui/widgets/VerticalDrag.h"
 
@@ -17,20 +18,26 @@ std::optional<int> typedKnobValue (const juce::String& typed);
 // A knob's value while dragging: 440 pixels of upward travel sweep the whole 0..100 range.
 double dragValue (double valueAtPress, float pressY, float currentY);
 
-// Where the Sensitivity knob's threshold tick sits on its meter, as a fraction of full scale:
-// the threshold factor the value selects (10 at 0 down to 1 at 100) over the meter's 12.5.
+// Where the Sensitivity knob's threshold tick sits on its meter, as a fraction of full scale, for
+// the knob's value.
 double thresholdMarkForValue (double value);
 
 // The Volume and Sensitivity knobs: a 0..100 slider drawn as a hand-drawn knob with its crayon
 // caption and its value in a label the user can type into. The Sensitivity knob also carries the
 // level meter: the live level as a blue arc and the detection threshold as a pink tick.
-class RotaryControl final : public juce::Slider
+class RotaryControl final : public WithFocusRing<juce::Slider>
 {
 public:
+    enum class Kind
+    {
+        volume,
+        sensitivity, // carries the level meter
+    };
+
     static constexpr float designWidth = 136.0f;
     static constexpr float designHeight = 188.0f;
 
-    RotaryControl (const juce::String& name, bool withLevelMeter);
+    explicit RotaryControl (Kind kindOfKnob);
 
     // Turns the whole drawing about the control's centre, as if glued onto the page by hand. The
     // control itself stays upright, so its clip stays a rectangle: a turned component would clip
@@ -52,6 +59,8 @@ public:
     void mouseDrag (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
     void valueChanged() override;
+    // A circle round the knob's face and meter.
+    FocusRingShape focusRingShape (float unit) const override;
 
 private:
     void applyTypedText();
@@ -60,7 +69,6 @@ private:
     const juce::Image& stillLayer (const PixelLayerSize& size);
 
     const bool hasLevelMeter;
-    const bool isSensitivity;
     const juce::Image caption;
     juce::Label valueLabel;
     VerticalDrag verticalDrag { dragValue };

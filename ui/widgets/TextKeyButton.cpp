@@ -37,4 +37,11 @@ void TextKeyButton::paintButton (juce::Graphics& g, bool, bool)
     g.drawFittedText (getButtonText(), face.area.reduced (3.0f * face.unit, 0.0f).toNearestInt(), juce::Justification::centred, 1, 0.75f);
 }
 
+FocusRingShape TextKeyButton::focusRingShape (float unit) const
+{
+    auto shape = PressableKey::focusRingShape (unit);
+    shape.colour = palette::paper;
+    return shape;
+}
+
 } // namespace bopwellui

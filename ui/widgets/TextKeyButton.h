@@ -19,6 +19,8 @@ public:
     explicit TextKeyButton (Kind kindOfKey);
 
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    // Paper on the dark page, where the key sits.
+    FocusRingShape focusRingShape (float unit) const override;
 
 private:
     const Kind kind;

@@ -69,3 +69,10 @@ TEST (CharacterMotion, ABlinkShutsTheEyesForSeventyFiveMilliseconds)
     EXPECT_EQ (blinkIntervalMs (0.0), 3000.0);
     EXPECT_NEAR (blinkIntervalMs (0.9999), 10000.0, 1.0);
 }
+
+TEST (CharacterIntensity, GrowsWithTheVoices)
+{
+    const std::pair<int, int> cases[] { { -1, 0 }, { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 2 }, { 4, 3 }, { 7, 3 }, { 8, 4 }, { 99, 4 } };
+    for (auto [voices, intensity] : cases)
+        EXPECT_EQ (characterIntensity (voices), intensity) << voices;
+}

@@ -57,3 +57,44 @@ TEST (LevelMeter, ANewReadingWithinTheSameStepsKeepsWhatIsShown)
     meter.show ({ 0.5 + 0.4 / 512.0, 0.25, true });
     EXPECT_TRUE (meter.shown().fired);
 }
+
+TEST (PeakHold, HoldsFourTicksThenDecays)
+{
+    PeakHold hold;
+    EXPECT_EQ (hold.next (0.5), 0.5);
+    for (int tick = 0; tick < PeakHold::holdTicks; ++tick)
+        EXPECT_EQ (hold.next (0.0), 0.5) << tick;
+    EXPECT_DOUBLE_EQ (hold.next (0.0), 0.5 * 0.78);
+    EXPECT_DOUBLE_EQ (hold.next (0.0), 0.5 * 0.78 * 0.78);
+    EXPECT_DOUBLE_EQ (hold.next (0.3), 0.3) << "a peak below the held one but above its decay";
+    EXPECT_EQ (hold.next (0.6), 0.6) << "a higher peak is held again";
+    EXPECT_EQ (hold.next (std::numeric_limits<double>::quiet_NaN()), 0.6);
+}
+
+TEST (MeterMarks, ThresholdSitsAtKOverTwelveAndAHalf)
+{
+    struct Case
+    {
+        double k, threshold, peak;
+        double level, thresholdMark;
+        bool fired;
+    };
+    const Case cases[] {
+        { 1.0, 0.01, 0.0, 0.0, 0.08, false },
+        { 10.0, 0.01, 0.0, 0.0, 0.8, false },
+        { 5.5, 0.01, 0.01, 0.44, 0.44, false }, // at the threshold is not above it
+        { 10.0, 0.01, 0.02, 1.0, 0.8, true },   // clipped to full scale
+        { 0.5, 0.01, 0.0, 0.0, 0.08, false },   // K below 1 counts as 1
+        { std::nan (""), 0.01, 0.0, 0.0, 0.08, false },
+        { 5.0, 0.0, 0.5, 0.5, 0.0, false }, // no threshold: full scale 1
+        { 5.0, -1.0, 2.0, 1.0, 0.0, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto marks = meterMarks (c.k, c.threshold, c.peak);
+        EXPECT_NEAR (marks.level, c.level, 1e-12) << c.k << " " << c.peak;
+        EXPECT_NEAR (marks.threshold, c.thresholdMark, 1e-12) << c.k;
+        EXPECT_EQ (marks.fired, c.fired) << c.k << " " << c.peak;
+    }
+    EXPECT_EQ (meterMarks (10.0, 0.01, 0.0).thresholdUnits(), 410);
+}

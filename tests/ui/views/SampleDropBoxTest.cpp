@@ -102,12 +102,12 @@ TEST_F (BoxFixture, OnlyFocusByTheTabKeyWearsTheRing)
 {
     for (const auto cause : { juce::Component::focusChangedByMouseClick, juce::Component::focusChangedDirectly })
     {
-        box.focusGained (cause);
+        static_cast<juce::Component&> (box).focusGained (cause);
         EXPECT_FALSE (box.hasKeyboardFocusRing()) << cause;
     }
-    box.focusGained (juce::Component::focusChangedByTabKey);
+    static_cast<juce::Component&> (box).focusGained (juce::Component::focusChangedByTabKey);
     EXPECT_TRUE (box.hasKeyboardFocusRing());
-    box.focusLost (juce::Component::focusChangedByMouseClick);
+    static_cast<juce::Component&> (box).focusLost (juce::Component::focusChangedByMouseClick);
     EXPECT_FALSE (box.hasKeyboardFocusRing());
 }
 

@@ -123,13 +123,3 @@ TEST (CooldownControl, OnlyFocusByTheTabKeyShowsTheRing)
         EXPECT_FALSE (dial.control.hasKeyboardFocusRing());
     }
 }
-
-TEST (CooldownControl, TheFocusRingIsDrawnInBlueAroundTheDial)
-{
-    Dial dial;
-    const juce::Point<int> leftOfTheDial { 16, 39 };
-    EXPECT_EQ (widgetfixtures::paintOver (dial.control, palette::window).getPixelAt (leftOfTheDial.x, leftOfTheDial.y), palette::window);
-
-    static_cast<juce::Component&> (dial.control).focusGained (juce::Component::focusChangedByTabKey);
-    EXPECT_EQ (widgetfixtures::paintOver (dial.control, palette::window).getPixelAt (leftOfTheDial.x, leftOfTheDial.y), palette::blue);
-}

@@ -15,7 +15,7 @@ namespace
 // A knob laid out at a design scale, as the editor places it.
 struct Knob
 {
-    Knob (const juce::String& name, bool withLevelMeter, int scale = 1) : control (name, withLevelMeter)
+    explicit Knob (RotaryControl::Kind kind, int scale = 1) : control (kind)
     {
         control.setSize (136 * scale, 188 * scale);
         control.setVisible (true); // as the editor shows it; hidden components take no presses
@@ -71,7 +71,7 @@ TEST (RotaryControl, TypedTextKeepsOnlyTheDigitsWithinTheKnobsRange)
 
 TEST (RotaryControl, TypingIntoTheLabelSetsTheKnobAndTheLabelShowsWhatTheKnobHolds)
 {
-    Knob knob ("Volume", false);
+    Knob knob (RotaryControl::Kind::volume);
     knob.control.setValue (40.0, juce::dontSendNotification);
     struct Case
     {
@@ -111,7 +111,7 @@ TEST (RotaryControl, DragValueMovesTheWholeRangeIn440PixelsUp)
 
 TEST (RotaryControl, DraggingTheKnobFollowsTheMouseAndStopsAtTheEnds)
 {
-    Knob knob ("Volume", false);
+    Knob knob (RotaryControl::Kind::volume);
     widgetfixtures::dragFromTo (knob.control, onTheFace, onTheFace.translated (0.0f, -440.0f));
     EXPECT_EQ (knob.control.getValue(), 100.0);
     EXPECT_EQ (knob.label().getText(), "100");
@@ -125,7 +125,7 @@ TEST (RotaryControl, DraggingTheKnobFollowsTheMouseAndStopsAtTheEnds)
 
 TEST (RotaryControl, AfterTheReleaseTheMouseNoLongerMovesTheKnob)
 {
-    Knob knob ("Volume", false);
+    Knob knob (RotaryControl::Kind::volume);
     widgetfixtures::dragFromTo (knob.control, onTheFace, onTheFace.translated (0.0f, -44.0f));
     ASSERT_EQ (knob.control.getValue(), 10.0);
 
@@ -135,7 +135,7 @@ TEST (RotaryControl, AfterTheReleaseTheMouseNoLongerMovesTheKnob)
 
 TEST (RotaryControl, ADisabledKnobIgnoresDrags)
 {
-    Knob knob ("Sensitivity", true);
+    Knob knob (RotaryControl::Kind::sensitivity);
     knob.control.setEnabled (false);
     widgetfixtures::dragFromTo (knob.control, onTheFace, onTheFace.translated (0.0f, -100.0f));
     EXPECT_EQ (knob.control.getValue(), 0.0);
@@ -145,25 +145,26 @@ TEST (RotaryControl, TheValueLabelEndsAt78AndSitsLowerOnAllButSensitivityAtAnySc
 {
     struct Case
     {
-        const char* name;
+        RotaryControl::Kind kind;
         int scale;
         int right;
         int top;
     };
     const Case cases[] = {
-        { "Sensitivity", 1, 78, 146 },
-        { "Volume", 1, 78, 147 },
-        { "Sensitivity", 2, 156, 292 },
-        { "Volume", 2, 156, 294 },
+        { RotaryControl::Kind::sensitivity, 1, 78, 146 },
+        { RotaryControl::Kind::volume, 1, 78, 147 },
+        { RotaryControl::Kind::sensitivity, 2, 156, 292 },
+        { RotaryControl::Kind::volume, 2, 156, 294 },
     };
     for (const auto& c : cases)
     {
-        Knob knob (c.name, false, c.scale);
-        EXPECT_EQ (knob.label().getRight(), c.right) << c.name << " x" << c.scale;
-        EXPECT_EQ (knob.label().getY(), c.top) << c.name << " x" << c.scale;
+        Knob knob (c.kind, c.scale);
+        const auto name = knob.control.getName();
+        EXPECT_EQ (knob.label().getRight(), c.right) << name << " x" << c.scale;
+        EXPECT_EQ (knob.label().getY(), c.top) << name << " x" << c.scale;
         EXPECT_EQ (knob.label().getJustificationType(), juce::Justification::centredRight);
         // A press there reaches the label, which takes it for typing, not the knob.
-        EXPECT_EQ (knob.control.getComponentAt (knob.label().getBounds().getCentre()), &knob.label()) << c.name;
+        EXPECT_EQ (knob.control.getComponentAt (knob.label().getBounds().getCentre()), &knob.label()) << name;
     }
 }
 
@@ -178,7 +179,7 @@ TEST (RotaryControl, TheThresholdMarkFollowsTheSensitivityValue)
     for (const auto& c : cases)
         EXPECT_NEAR (thresholdMarkForValue (c.value), c.expected, 1e-12) << c.value;
 
-    Knob knob ("Sensitivity", true);
+    Knob knob (RotaryControl::Kind::sensitivity);
     EXPECT_NEAR (knob.control.getThresholdFraction(), 0.8, 1e-12);
     knob.control.setValue (100.0, juce::sendNotificationAsync);
     EXPECT_NEAR (knob.control.getThresholdFraction(), 0.08, 1e-12);
@@ -186,7 +187,7 @@ TEST (RotaryControl, TheThresholdMarkFollowsTheSensitivityValue)
 
 TEST (RotaryControl, TheStatusLoopHandsTheMeterItsFractions)
 {
-    Knob knob ("Sensitivity", true);
+    Knob knob (RotaryControl::Kind::sensitivity);
     knob.control.setMeter (0.35, 0.6);
     EXPECT_EQ (knob.control.getLevelFraction(), 0.35);
     EXPECT_EQ (knob.control.getThresholdFraction(), 0.6);
@@ -194,7 +195,7 @@ TEST (RotaryControl, TheStatusLoopHandsTheMeterItsFractions)
 
 TEST (RotaryControl, TheMeterArcShowsTheLevelInBlueAndTheThresholdAsAPinkTick)
 {
-    Knob knob ("Sensitivity", true);
+    Knob knob (RotaryControl::Kind::sensitivity);
     // The top of the meter, halfway up the scale, and its far left, a sixth of the way up, just
     // outside the level arc where only the tick reaches.
     const auto arcTop = onSweep (0.5, 63.0f);
@@ -223,7 +224,7 @@ TEST (RotaryControl, TheMeterArcShowsTheLevelInBlueAndTheThresholdAsAPinkTick)
 
 TEST (RotaryControl, ThePointerTurnsFromBottomLeftAtZeroToBottomRightAtAHundred)
 {
-    Knob knob ("Volume", false);
+    Knob knob (RotaryControl::Kind::volume);
     const auto bottomLeft = onSweep (0.0, 30.0f);
     const auto bottomRight = onSweep (1.0, 30.0f);
     struct Case
