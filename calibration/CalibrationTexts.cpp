@@ -19,7 +19,7 @@ namespace
     }
 } // namespace
 
-std::string calibrationMessageFor (int code)
+std::string calibrationMessageFor (int code, DesktopPlatform platform)
 {
     switch (code)
     {
@@ -33,7 +33,7 @@ std::string calibrationMessageFor (int code)
         case 8: return "The surface response wasn't clear. Tap the same spot firmly.";
         case 9: return "The sensor stopped. Retry the sensor, then try again.";
         case 10: return "Calibration was interrupted. Try again.";
-        case 11: return "Keep the MacBook still and try again.";
+        case 11: return std::string ("Keep the ") + computerName (platform) + " still and try again.";
         case 12: return "Move to a steadier surface and try again.";
         default: return "Calibration was interrupted. Try again.";
     }
@@ -61,9 +61,9 @@ std::string acceptedCalibrationText (const CalibrationResult& result)
     return format ("Calibration OK - margin %.1fx.  Press Apply.", result.margin);
 }
 
-std::string failedCalibrationText (const CalibrationResult& result)
+std::string failedCalibrationText (const CalibrationResult& result, DesktopPlatform platform)
 {
-    return calibrationMessageFor (result.calibrationResultCode) + "\nPress Power to use your previous calibration.";
+    return calibrationMessageFor (result.calibrationResultCode, platform) + "\nPress Power to use your previous calibration.";
 }
 
 std::string technicalCalibrationText (const CalibrationResult& result)
@@ -76,6 +76,14 @@ std::string technicalCalibrationText (const CalibrationResult& result)
 std::string failedTechnicalCalibrationText (const CalibrationResult& result)
 {
     return "CALIBRATION FAILED - " + result.detail + format ("   margin %.2fx (gate 2.0x)", result.margin);
+}
+
+std::string silentSensorRefusal (DesktopPlatform platform)
+{
+    if (platform == DesktopPlatform::macOS)
+        return "Motion sensor is not sending data. Allow Bopwell in macOS Privacy & Security, then press Retry sensor.";
+    return "Motion sensor is not sending data. Check that you may read the accelerometer and that no other program holds it, then "
+           "press Retry sensor.";
 }
 
 std::string tapInstruction (int tapCount)

@@ -1,5 +1,6 @@
 #include "processor/SensorMidiProcessor.h"
 
+#include "calibration/CalibrationTexts.h"
 #include "calibration/FactoryProfile.h"
 #include "engine/ControlRules.h"
 #include "engine/SensitivityScale.h"
@@ -434,7 +435,7 @@ juce::String SensorMidiProcessor::beginCalibration()
     if (! sensorReader.isRunning())
         return "Motion sensor is starting. Wait a moment, then try again.";
     if (! shared.sensorOk.load() || shared.sensorStalled.load())
-        return "Motion sensor is not sending data. Allow Bopwell in macOS Privacy & Security, then press Retry sensor.";
+        return silentSensorRefusal();
     if (session.isRunning())
         return "Calibration cannot start right now. Please try again.";
 

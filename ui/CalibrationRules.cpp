@@ -38,7 +38,7 @@ namespace
 
     CalibrationLabelContent countdown (int number, double progress)
     {
-        return { Mode::countdown, keepStillText, number, std::clamp (progress, 0.0, 1.0), false, false };
+        return { Mode::countdown, keepStillText(), number, std::clamp (progress, 0.0, 1.0), false, false };
     }
 
     CalibrationLabelContent runningLabel (const bopwell::ProcessorStatus& status)
@@ -65,6 +65,11 @@ namespace
         return { Mode::busy, {}, 0, 0.0, false, false };
     }
 } // namespace
+
+juce::String keepStillText (bopwell::DesktopPlatform platform)
+{
+    return juce::String ("Do not touch your ") + bopwell::computerName (platform) + " or the surface around it.";
+}
 
 CalibrateKeyAction calibrateKeyAction (const bopwell::ProcessorStatus& status)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calibration/CalibrationResult.h"
+#include "core/DesktopPlatform.h"
 #include "processor/ProcessorStatus.h"
 #include "ui/widgets/CalibrationStatusLabel.h"
 
@@ -25,7 +26,7 @@ CalibrateKeyAction calibrateKeyAction (const bopwell::ProcessorStatus& status);
 juce::String tapPrompt (int nextTap);
 
 // The words the countdown shows while the surface settles and the background is measured.
-inline constexpr const char* keepStillText = "Do not touch your MacBook or the surface around it.";
+juce::String keepStillText (bopwell::DesktopPlatform platform = bopwell::buildPlatform);
 
 struct CalibrationLabelContent
 {

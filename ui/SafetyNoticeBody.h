@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DesktopPlatform.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace bopwellui
@@ -9,7 +11,8 @@ namespace bopwellui
 class SafetyNoticeBody final : public juce::Component
 {
 public:
-    static const juce::String noticeText;
+    // The notice in the words of a platform; the body shows the build's.
+    static juce::String noticeText (bopwell::DesktopPlatform platform = bopwell::buildPlatform);
 
     // The notice laid out at a width (at least 1), as both the body's height and its painting use it.
     static juce::TextLayout layoutAt (int width);

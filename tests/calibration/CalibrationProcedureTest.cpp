@@ -272,6 +272,34 @@ TEST (CalibrationTexts, MessagesAndDisplayTexts)
     EXPECT_EQ (tapInstruction (0), "Light Tap");
 }
 
+TEST (CalibrationTexts, NameTheComputerAndItsSensorSettingsInEachPlatformsWords)
+{
+    struct Case
+    {
+        DesktopPlatform platform;
+        std::string keepStill;
+        std::string silentSensor;
+    };
+    const Case cases[] {
+        { DesktopPlatform::macOS, "Keep the MacBook still and try again.",
+          "Motion sensor is not sending data. Allow Bopwell in macOS Privacy & Security, then press Retry sensor." },
+        { DesktopPlatform::linuxDesktop, "Keep the laptop still and try again.",
+          "Motion sensor is not sending data. Check that you may read the accelerometer and that no other program holds it, then "
+          "press Retry sensor." },
+    };
+    CalibrationResult movedDuringTheQuietCheck;
+    movedDuringTheQuietCheck.calibrationResultCode = 11;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.keepStill);
+        EXPECT_EQ (calibrationMessageFor (11, c.platform), c.keepStill);
+        EXPECT_EQ (failedCalibrationText (movedDuringTheQuietCheck, c.platform),
+                   c.keepStill + "\nPress Power to use your previous calibration.");
+        EXPECT_EQ (silentSensorRefusal (c.platform), c.silentSensor);
+        EXPECT_EQ (calibrationMessageFor (12, c.platform), "Move to a steadier surface and try again.") << "names no computer";
+    }
+}
+
 TEST (CalibrationProcedure, CapturingAllocatesNothingOnceRequested)
 {
     ProcedureRig rig;

@@ -1,6 +1,7 @@
 #include "sensor/platform/SimulatedSensorHub.h"
 #include "packs/PackFixtures.h"
 #include "support/Eventually.h"
+#include "support/PlatformWords.h"
 #include "support/ProcessorAccess.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,9 @@ TEST (CalibrationFlow, BeginRefusesUntilTheSensorDelivers)
     ASSERT_TRUE (rig.runFor (1.45)); // streaming, but no rate measured yet
     ASSERT_TRUE (rig.processor.readStatus().sensorRunning);
     EXPECT_EQ (rig.processor.beginCalibration(),
-               "Motion sensor is not sending data. Allow Bopwell in macOS Privacy & Security, then press Retry sensor.");
+               test::onThisBuild ("Motion sensor is not sending data. Allow Bopwell in macOS Privacy & Security, then press Retry sensor.",
+                                  "Motion sensor is not sending data. Check that you may read the accelerometer and that no other "
+                                  "program holds it, then press Retry sensor."));
     EXPECT_FALSE (rig.processor.readStatus().calibrationRequestedOrRunning);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/CalibrationRules.h"
 
+#include "support/PlatformWords.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -55,7 +57,10 @@ CalibrationResult resultWith (int code, const std::string& detail)
     return result;
 }
 
-constexpr auto keepStill = "Do not touch your MacBook or the surface around it.";
+const juce::String keepStill =
+    bopwell::test::onThisBuild ("Do not touch your MacBook or the surface around it.", "Do not touch your laptop or the surface around it.");
+const juce::String keepTheComputerStill =
+    bopwell::test::onThisBuild ("Keep the MacBook still and try again.", "Keep the laptop still and try again.");
 } // namespace
 
 TEST (CalibrationLabel, FollowsTheCalibrationFromRequestToTheLastTap)
@@ -110,7 +115,7 @@ TEST (CalibrationLabel, AtRestTheFirstRuleThatAppliesWins)
         { "a result to review", [] (auto& s, auto& c) { s.calibrationResultReady = true, c.diagnosticsVisible = true; },
           "removal 93.4%  bg 0.000120 (raw 0.000150 x1.2)  weak 0.00400  margin 3.5x  thr 0.00050  [Movement was detected]", true },
         { "a failure", [] (auto& s, auto&) { s.calibrationFailureShown = true, s.calibrationResultCode = 11; },
-          "Keep the MacBook still and try again.\nPress Power to use your previous calibration.", true },
+          keepTheComputerStill + "\nPress Power to use your previous calibration.", true },
         { "just stopped", [] (auto&, auto& c) { c.stoppedMessageDue = true; }, "Calibration stopped", true },
         { "factory profile", [] (auto& s, auto&) { s.profileIsFactory = true; }, "Set up for your surface.", true },
         { "no valid model", [] (auto& s, auto&) { s.profileIsFactory = false, s.modelValid = false; }, "Set up for your surface.", false },
@@ -160,7 +165,7 @@ TEST (CalibrationLabel, EachFailureCodeHasItsOwnWords)
         { 8, "The surface response wasn't clear. Tap the same spot firmly." },
         { 9, "The sensor stopped. Retry the sensor, then try again." },
         { 10, "Calibration was interrupted. Try again." },
-        { 11, "Keep the MacBook still and try again." },
+        { 11, keepTheComputerStill },
         { 12, "Move to a steadier surface and try again." },
         { 0, "Calibration was interrupted. Try again." },
         { 13, "Calibration was interrupted. Try again." },
@@ -170,6 +175,12 @@ TEST (CalibrationLabel, EachFailureCodeHasItsOwnWords)
         EXPECT_EQ (calibrationLabel (failedWith (code), resultWith (code, "detail"), {}).text,
                    words + "\nPress Power to use your previous calibration.")
             << "code " << code;
+}
+
+TEST (CalibrationLabel, TheCountdownNamesTheComputerInEachPlatformsWords)
+{
+    EXPECT_EQ (keepStillText (bopwell::DesktopPlatform::macOS), "Do not touch your MacBook or the surface around it.");
+    EXPECT_EQ (keepStillText (bopwell::DesktopPlatform::linuxDesktop), "Do not touch your laptop or the surface around it.");
 }
 
 TEST (TapPrompt, LightMediumFirmThenFirmPastTheFifteenth)

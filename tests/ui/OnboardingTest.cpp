@@ -1,9 +1,11 @@
 #include "ui/OnboardingMarker.h"
 #include "ui/OnboardingOverlay.h"
+#include "ui/SafetyNoticeBody.h"
 #include "ui/SensorMidiEditor.h"
 
 #include "packs/PackFixtures.h"
 #include "support/MessageLoop.h"
+#include "support/PlatformWords.h"
 #include "support/ProcessorHarness.h"
 #include "ui/lookandfeel/PaintProbe.h"
 #include "ui/lookandfeel/Palette.h"
@@ -178,6 +180,40 @@ TEST (OnboardingOverlayLayout, AShortOverlayShrinksItsPartsToNothing)
     }
     EXPECT_EQ (OnboardingOverlay::layoutFor ({ 0, 0, 540, 60 }).title.getHeight(), 0);
     EXPECT_EQ (OnboardingOverlay::layoutFor ({ 0, 0, 540, 133 }).title.getHeight(), 18);
+}
+
+TEST (SafetyNotice, NamesTheComputerAndWhatBopwellNeedsInEachPlatformsWords)
+{
+    using bopwell::DesktopPlatform;
+    using bopwellui::SafetyNoticeBody;
+    const juce::String macOSNotice =
+        "Bopwell reacts to physical vibration. Use it with care.\n\n"
+        "Before tapping, place the MacBook open in its normal operating position on a stable, flat, dry work surface away from liquids "
+        "and edges.\n\n"
+        "Normal typing, keyboard use, trackpad use, and nearby movement can trigger Bopwell.\n"
+        "During calibration, use controlled taps that represent the range you normally expect to use. \"Firm\" means the upper end of "
+        "that normal range, not excessive force.\n"
+        "Bopwell responds to direct fingertip taps and vibrations transmitted through the supporting surface. Use controlled taps "
+        "similar to the normal playing range you used during calibration. When tapping the MacBook directly, use only light, controlled "
+        "taps with a bare fingertip. Never use a fist, knuckle, tool, hard object, or thrown or dropped object. Avoid prolonged repeated "
+        "or high-energy impacts.\n"
+        "Stop immediately if the MacBook moves, slides, flexes, overheats, makes an abnormal sound, or behaves unexpectedly.\n\n"
+        "Start at low volume. Sudden loud samples may damage your hearing.\n\n"
+        "Speaker output and nearby movement may trigger sounds.\n"
+        "Lower Sensitivity or turn Power off when Bopwell is not in use.\n\n"
+        "Use only samples you own or have permission to use.\n\n"
+        "Motion-sensor data is processed locally and is not uploaded.\n\n"
+        "Bopwell requires a compatible MacBook built-in motion sensor.";
+    // Linux changes the computer's name and the last sentence, and nothing else.
+    const auto linuxNotice =
+        macOSNotice.replace ("the MacBook", "the laptop")
+            .replace ("Bopwell requires a compatible MacBook built-in motion sensor.",
+                      "Bopwell requires a laptop's built-in accelerometer; on a computer without one, play the virtual desk keys.");
+
+    EXPECT_EQ (SafetyNoticeBody::noticeText (DesktopPlatform::macOS), macOSNotice);
+    EXPECT_EQ (SafetyNoticeBody::noticeText (DesktopPlatform::linuxDesktop), linuxNotice);
+    EXPECT_FALSE (linuxNotice.containsIgnoreCase ("macbook") || linuxNotice.containsIgnoreCase ("macos"));
+    EXPECT_EQ (SafetyNoticeBody::noticeText(), bopwell::test::onThisBuild (macOSNotice.toRawUTF8(), linuxNotice.toRawUTF8()));
 }
 
 TEST (OnboardingOverlay, TheTextScrollsOnlyWhenItIsTallerThanTheViewport)

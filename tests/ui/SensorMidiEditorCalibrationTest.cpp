@@ -1,5 +1,6 @@
 #include "ui/SensorMidiEditor.h"
 
+#include "support/PlatformWords.h"
 #include "support/ProcessorAccess.h"
 #include "ui/EditorFixture.h"
 
@@ -114,7 +115,8 @@ TEST_F (CalibrationScreens, ACalibrationCountsDownAsksForEachTapAndEndsCalibrate
         if (label().getMode() != Mode::countdown)
             continue;
         EXPECT_EQ (calibrationLabelText().fromFirstOccurrenceOf ("\n", false, false),
-                   "Do not touch your MacBook or the surface around it.");
+                   test::onThisBuild ("Do not touch your MacBook or the surface around it.",
+                                      "Do not touch your laptop or the surface around it."));
         if (countdown.empty() || countdown.back() != label().getNumber())
             countdown.push_back (label().getNumber());
     }
@@ -227,7 +229,8 @@ TEST_F (CalibrationScreens, MovementDuringTheQuietCheckFailsUntilPowerIsPressed)
     tick();
 
     EXPECT_EQ (status().calibrationResultCode, 11);
-    EXPECT_EQ (calibrationLabelText(), "Keep the MacBook still and try again.\nPress Power to use your previous calibration.");
+    EXPECT_EQ (calibrationLabelText(), test::onThisBuild ("Keep the MacBook still and try again.", "Keep the laptop still and try again.")
+                                           + "\nPress Power to use your previous calibration.");
     EXPECT_EQ (control<juce::Button> ("calibrateButton").getButtonText(), "Try again");
     EXPECT_EQ (control ("calibrateButton").getDescription(), "Starts calibration again");
     EXPECT_EQ (announcements.back().text, "Calibration failed");
@@ -265,7 +268,9 @@ TEST_F (CalibrationScreens, AStalledSensorRefusesAStartWithoutTurningPowerOff)
     EXPECT_TRUE (status().powerOn);
     editor->refreshStatus (nowMs + 33.0);
     EXPECT_EQ (calibrationLabelText(),
-               "Motion sensor is not sending data. Allow Bopwell in macOS Privacy & Security, then press Retry sensor.");
+               test::onThisBuild ("Motion sensor is not sending data. Allow Bopwell in macOS Privacy & Security, then press Retry sensor.",
+                                  "Motion sensor is not sending data. Check that you may read the accelerometer and that no other "
+                                  "program holds it, then press Retry sensor."));
 }
 
 TEST_F (CalibrationScreens, EveryConfirmationAnswersOneToItsFirstButtonOrReturnAndZeroToEscape)
