@@ -1,6 +1,7 @@
-# The samples and images Bopwell embeds. None of them live in the repository: a generator
-# synthesises them on every build, byte for byte the same, and JUCE's binary data turns them
-# into the bopwell_assets library (BopwellAssets::getNamedResource ("wax_01_wav") and so on).
+# The samples, images and font Bopwell embeds. None of them live in the repository: a generator
+# synthesises the samples and images on every build, byte for byte the same, the font comes from a
+# system package, and JUCE's binary data turns them into the bopwell_assets library
+# (BopwellAssets::getNamedResource ("wax_01_wav") and so on).
 add_subdirectory("${PROJECT_SOURCE_DIR}/tools/generate-assets" "${CMAKE_BINARY_DIR}/tools/generate-assets")
 
 set(BOPWELL_GENERATED_ASSETS_DIR "${CMAKE_BINARY_DIR}/assets/generated")
@@ -50,10 +51,32 @@ foreach(_asset IN LISTS _bopwell_assets)
   endif()
 endforeach()
 
+# The handwritten face that stands in for the designed one where the system lacks it (on Linux,
+# always): Comic Neue, under the SIL Open Font License, embedded from Debian's fonts-comic-neue
+# (scripts/install-deps installs it). The licence is installed with the app (packaging/).
+# The resources are named after the files (ComicNeueRegular_otf), which ui/lookandfeel/Fonts.cpp loads.
+set(BOPWELL_COMIC_NEUE_DIR /usr/share/fonts/opentype/comic-neue)
+set(_bopwell_fonts)
+foreach(_style Regular Bold)
+  # A face found once is remembered; look again if it has gone since (the package removed).
+  if(BOPWELL_COMIC_NEUE_${_style} AND NOT EXISTS "${BOPWELL_COMIC_NEUE_${_style}}")
+    unset(BOPWELL_COMIC_NEUE_${_style} CACHE)
+  endif()
+  find_file(BOPWELL_COMIC_NEUE_${_style} NAMES ComicNeue-${_style}.otf
+            PATHS "${BOPWELL_COMIC_NEUE_DIR}" NO_DEFAULT_PATH
+            DOC "Comic Neue's ${_style} face, embedded as the handwritten face's stand-in")
+  if(NOT BOPWELL_COMIC_NEUE_${_style})
+    message(FATAL_ERROR "Comic Neue's ${_style} face (ComicNeue-${_style}.otf) is not in ${BOPWELL_COMIC_NEUE_DIR}: "
+                        "install the Debian package fonts-comic-neue (scripts/install-deps does), "
+                        "or point -DBOPWELL_COMIC_NEUE_${_style}=... at the file")
+  endif()
+  list(APPEND _bopwell_fonts "${BOPWELL_COMIC_NEUE_${_style}}")
+endforeach()
+
 juce_add_binary_data(bopwell_assets
   NAMESPACE BopwellAssets
   HEADER_NAME BopwellAssets.h
-  SOURCES ${_bopwell_assets})
+  SOURCES ${_bopwell_assets} ${_bopwell_fonts})
 
 # juce_add_binary_data only watches the list of its inputs, not their contents; without this a
 # change to the generator would leave the old sounds embedded. Its tool leaves unchanged output

@@ -50,11 +50,24 @@ namespace
         burst.drawWithin (g, box, juce::RectanglePlacement::centred, 1.0f);
     }
 
+    // The syllables are placed for a "Bop" 52.4 pixels wide, running just into "well" (as DejaVu
+    // Sans draws it at the handwritten scale); a narrower face would leave a gap between them, so
+    // the lettering is sized to that width whatever the face.
+    constexpr float logoHeight = 24.0f;
+    constexpr float firstSyllableWidth = 52.4f;
+
+    juce::Font logoFont (float stretch)
+    {
+        const auto font = makeFont (FontFace::handwritten, logoHeight, false).withHorizontalScale (0.94f);
+        const auto fitted = font.withHeight (font.getHeight() * firstSyllableWidth / font.getStringWidthFloat ("Bop"));
+        return fitted.withHorizontalScale (stretch);
+    }
+
     void letter (juce::Graphics& g, const juce::String& text, float stretch, float degrees, juce::Colour colour, juce::Rectangle<float> box)
     {
         const juce::Graphics::ScopedSaveState saved (g);
         g.addTransform (juce::AffineTransform::rotation (juce::degreesToRadians (degrees), box.getCentreX(), box.getCentreY()));
-        g.setFont (makeFont (FontFace::handwritten, 24.0f, false).withHorizontalScale (stretch));
+        g.setFont (logoFont (stretch));
         g.setColour (colour);
         // Only the left edge and the middle of the box place the letters; a wider box keeps JUCE
         // from dropping the letters that run past its right edge.

@@ -5,12 +5,19 @@
 namespace bopwellui
 {
 
-// The two faces the design is drawn in. Neither ships with Linux, so both fall back to the
-// system's default faces.
+// The two faces the design is drawn in. Neither ships with Linux: the handwritten one is stood in
+// for by a free handwritten face embedded in the app, the monospaced one by the system's default.
 enum class FontFace
 {
     handwritten, // everything the look-and-feel hands out
     monospaced,  // the hit and residual readouts
+};
+
+// Where the chosen typeface comes from: the system, by name, or the face embedded in the app.
+enum class FontSource
+{
+    system,
+    embedded,
 };
 
 struct FontChoice
@@ -18,17 +25,25 @@ struct FontChoice
     juce::String typefaceName;
     float height = 0.0f;
     bool bold = false;
+    FontSource source = FontSource::system;
 
     bool operator== (const FontChoice&) const = default;
 };
 
-// The handwritten face draws small for its nominal size, so it is asked for at 1.4 × the requested
-// height; the monospaced face at the height as requested. When the system resolves the face to a
-// typeface of another name (none at all on Linux), the default sans-serif or monospaced typeface
-// takes its place at the same height and style, so no text goes missing.
-FontChoice chooseFont (FontFace face, float requestedHeight, bool bold, const juce::String& resolvedTypefaceName);
+// Which face draws, in order of preference:
+// - the designed face, when the system resolves its name to it (resolvedTypefaceName);
+// - for handwritten text, the embedded stand-in, when it loaded (embeddedTypefaceName, empty when
+//   it did not), at the height that gives it the designed face's proportions;
+// - the default sans-serif or monospaced typeface, at the same height and style, so no text goes
+//   missing.
+// The designed handwritten face draws small for its nominal size, so it, and the default sans-serif
+// that takes its place, are asked for at 1.4 × the requested height; the monospaced face at the
+// height as requested.
+FontChoice chooseFont (FontFace face, float requestedHeight, bool bold, const juce::String& resolvedTypefaceName,
+                       const juce::String& embeddedTypefaceName);
 
-// The font to draw with on this system: asks it which typeface the face resolves to.
+// The font to draw with on this system: asks it which typeface the face resolves to, and falls
+// back to the embedded handwritten face (Bold for bold requests) before the default faces.
 juce::Font makeFont (FontFace face, float requestedHeight, bool bold);
 
 // The text as this font can draw it: a character its typeface lacks, which would draw as an empty

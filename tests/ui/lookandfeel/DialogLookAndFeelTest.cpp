@@ -104,7 +104,7 @@ TEST (DialogLookAndFeel, SetsEveryColourOfItsTable)
         EXPECT_EQ (lookAndFeel.findColour (c.id).getARGB(), c.colour.getARGB()) << c.name;
 }
 
-TEST (DialogLookAndFeel, HandsOutEachUseItsFontAtTheHandwrittenScale)
+TEST (DialogLookAndFeel, HandsOutEachUseTheHandwrittenFontAtItsSize)
 {
     DialogLookAndFeel lookAndFeel;
     juce::TextButton button;
@@ -133,9 +133,12 @@ TEST (DialogLookAndFeel, HandsOutEachUseItsFontAtTheHandwrittenScale)
     };
     for (const auto& c : cases)
     {
-        EXPECT_FLOAT_EQ (c.font.getHeight(), c.requestedHeight * 1.4f) << c.use;
+        // The scale depends on the face this system has (tests/ui/lookandfeel/FontsTest.cpp).
+        const auto handwritten = makeFont (FontFace::handwritten, c.requestedHeight, c.bold);
+        EXPECT_FLOAT_EQ (c.font.getHeight(), handwritten.getHeight()) << c.use;
         EXPECT_EQ (c.font.isBold(), c.bold) << c.use;
-        EXPECT_EQ (c.font.getTypefaceName(), makeFont (FontFace::handwritten, c.requestedHeight, c.bold).getTypefaceName()) << c.use;
+        EXPECT_EQ (c.font.getTypefaceName(), handwritten.getTypefaceName()) << c.use;
+        EXPECT_EQ (c.font.getTypefacePtr(), handwritten.getTypefacePtr()) << c.use;
     }
 }
 
