@@ -19,13 +19,10 @@ namespace
 const char* const sessionRefusedText = "Session cannot start; check sensor/calibration/output";
 const char* const nothingToExportText = "Nothing to export - capture a strike first";
 
-juce::String curveCaptionText()
+juce::String curveCaptionText (bopwell::DesktopPlatform platform)
 {
-#if defined(__APPLE__)
-    return "Velocity sensitivity   -   X: input force      Y: output level";
-#else
-    return "Velocity sensitivity   -   X: input force      Y: shown level, MIDI velocity";
-#endif
+    return platform == bopwell::DesktopPlatform::macOS ? "Velocity sensitivity   -   X: input force      Y: output level"
+                                                       : "Velocity sensitivity   -   X: input force      Y: shown level, MIDI velocity";
 }
 
 bool isDiagnosticsShortcut (const juce::KeyPress& key)

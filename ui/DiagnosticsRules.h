@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DesktopPlatform.h"
 #include "processor/ProcessorStatus.h"
 #include "ui/SaveFileChooser.h"
 
@@ -12,8 +13,10 @@ namespace bopwellui
 // Ctrl+Shift+D shows or hides the panel, wherever the keyboard focus is on the main screen.
 bool isDiagnosticsShortcut (const juce::KeyPress& key);
 
-// The caption over the velocity curve: what its two axes mean.
-juce::String curveCaptionText();
+// The caption over the velocity curve: what its two axes mean. The Y axis sets the level a hit
+// shows and its MIDI velocity, not the sound; where the described caption's "output level" would
+// promise the sound, the Linux build says what it does.
+juce::String curveCaptionText (bopwell::DesktopPlatform platform = bopwell::buildPlatform);
 
 // The hit readout with the panel shown: the last hit's strength, the curve's input and its output.
 juce::String diagnosticHitsReadout (const bopwell::ProcessorStatus& status);

@@ -29,3 +29,10 @@ TEST (SessionCue, ScriptedStepsAndFreeRuns)
     later.secondsLeft = 4.1;
     EXPECT_FALSE (cue.looksLike (later));
 }
+
+TEST (CurveCaption, SaysWhatTheCurvesOutputSetsOnLinuxAndKeepsTheDescribedWordsOnMacOS)
+{
+    EXPECT_EQ (curveCaptionText (bopwell::DesktopPlatform::macOS), "Velocity sensitivity   -   X: input force      Y: output level");
+    EXPECT_EQ (curveCaptionText (bopwell::DesktopPlatform::linuxDesktop),
+               "Velocity sensitivity   -   X: input force      Y: shown level, MIDI velocity");
+}

@@ -1,3 +1,4 @@
+#include "ui/CalibrationDialogTexts.h"
 #include "ui/SensorMidiEditor.h"
 
 #include "support/PlatformWords.h"
@@ -22,10 +23,8 @@ struct ShownDialog
     ProcessorStatus statusWhenShown;
 };
 
-const juce::String guidance =
-    "During calibration, use controlled taps that represent the range you normally expect to use. \"Firm\" means the upper end of "
-    "that normal range, not excessive force. When tapping the MacBook directly, use only light, controlled taps with a bare "
-    "fingertip.";
+// Both platforms' words are checked where they are made; the screen shows this build's.
+const juce::String guidance = bopwellui::calibrationGuidanceText();
 
 // Light, medium and firm, as the prompts ask for them.
 const std::array<double, 3> promptedStrengthsG = DeskModel::calibrationTapStrengthsG;
@@ -332,8 +331,7 @@ TEST_F (CalibrationScreens, OnScreenRestoringTheFactoryCalibrationDuringACalibra
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
     ASSERT_EQ (dialogs.back().title, "Restore factory calibration?");
-    EXPECT_EQ (dialogs.back().message, "This replaces your current calibration with Bopwell's built-in quick-start profile. It may not "
-                                       "match your MacBook or surface.");
+    EXPECT_EQ (dialogs.back().message, bopwellui::factoryCalibrationWarning());
     answer (1);
     ASSERT_EQ (dialogs.back().title, "Factory calibration unavailable");
     EXPECT_EQ (dialogs.back().message, "Bopwell could not restore its built-in calibration right now.");

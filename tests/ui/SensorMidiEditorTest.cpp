@@ -40,7 +40,7 @@ TEST_F (EditorFixture, EveryControlSitsOnTheDesignCanvasWithItsAccessibleNames)
     };
     const Case cases[] {
         { "samplePackControl", { 172, 349, 196, 37 }, "Sample Pack: Chocolate" },
-        { "cooldownControl", { 416, 115, 64, 59 }, "Cooldown" },
+        { "cooldownControl", { 416, 111, 64, 57 }, "Cooldown" },
         { "powerButton", { 152, 19, 34, 37 }, "Power" },
         { "guardWarning", { 172, 68, 180, 15 }, "Output guard warning" },
         { "stopPlaybackButton", { 354, 21, 30, 33 }, "" },

@@ -1,5 +1,6 @@
 #include "ui/panels/CalibrationPanel.h"
 
+#include "ui/CalibrationDialogTexts.h"
 #include "ui/ControlHelp.h"
 #include "ui/StatusRules.h"
 #include "ui/TabStops.h"
@@ -11,11 +12,6 @@ namespace bopwellui
 
 namespace
 {
-    const juce::String guidanceText =
-        "During calibration, use controlled taps that represent the range you normally expect to use. \"Firm\" means the upper end of "
-        "that normal range, not excessive force. When tapping the MacBook directly, use only light, controlled taps with a bare "
-        "fingertip.";
-
     constexpr double calibrationStoppedShownMs = 1500.0;
     // Apply and Retry sit in the diagnostics panel, under the curve, where a result is reviewed.
     constexpr float resultKeysTop = DesignCanvas::height + 206.0f;
@@ -153,9 +149,11 @@ void CalibrationPanel::calibratePressed()
                      confirmButtons ("Stop", "Keep calibrating"),
                      [] (CalibrationPanel& panel, int result) { panel.stopCalibrationAnswered (result == 1); });
             break;
-        case CalibrateKeyAction::confirmFirstCalibration: confirmCalibrationStart ("Calibrate surface?", guidanceText, "Start calibration"); break;
+        case CalibrateKeyAction::confirmFirstCalibration:
+            confirmCalibrationStart ("Calibrate surface?", calibrationGuidanceText(), "Start calibration");
+            break;
         case CalibrateKeyAction::confirmRecalibration:
-            confirmCalibrationStart ("Recalibrate?", guidanceText + "\n\nThis will replace your current calibration.", "Recalibrate");
+            confirmCalibrationStart ("Recalibrate?", calibrationGuidanceText() + "\n\nThis will replace your current calibration.", "Recalibrate");
             break;
     }
 }
@@ -172,9 +170,7 @@ void CalibrationPanel::confirmCalibrationStart (const juce::String& title, const
 
 void CalibrationPanel::confirmFactoryCalibration()
 {
-    ask ("Restore factory calibration?",
-         "This replaces your current calibration with Bopwell's built-in quick-start profile. It may not match your MacBook or surface.",
-         confirmButtons ("Restore", "Cancel"),
+    ask ("Restore factory calibration?", factoryCalibrationWarning(), confirmButtons ("Restore", "Cancel"),
          [] (CalibrationPanel& panel, int result)
          {
              if (result == 1 && ! panel.services.processor.restoreFactoryCalibration())

@@ -15,6 +15,8 @@ namespace
     // The two knobs are drawn slightly askew, as if glued onto the page by hand.
     constexpr float volumeTiltDegrees = -0.8f;
     constexpr float sensitivityTiltDegrees = 0.9f;
+    // The Cooldown dial sits between the calibration line and the Sensitivity knob's caption, two
+    // units shorter than its drawing's 59 so that it overlaps neither.
 } // namespace
 
 KnobsPanel::KnobsPanel (EditorServices& servicesToUse) :
@@ -57,7 +59,7 @@ KnobsPanel::KnobsPanel (EditorServices& servicesToUse) :
 
 std::vector<EditorPanel::Placement> KnobsPanel::layout()
 {
-    return { { &sensitivityControl, { 383, 168, 136, 188 } }, { &cooldownDial, { 416, 115, 64, 59 } },
+    return { { &sensitivityControl, { 383, 168, 136, 188 } }, { &cooldownDial, { 416, 111, 64, 57 } },
              { &volumeControl, { 22, 174, 136, 188 } },       { &levelMeter, { 0, 0, 0, 0 } },
              { &chokeButton, { 172, 312, 98, 37 } },          { &overlapButton, { 270, 312, 98, 37 } } };
 }
