@@ -136,3 +136,23 @@ void BopwellStandaloneWindow::showAudioSettings()
 void BopwellStandaloneWindow::beginExportSetup() { setupCommands->beginExport(); }
 
 void BopwellStandaloneWindow::beginImportSetup() { setupCommands->beginImport(); }
+
+void BopwellStandaloneWindow::resized()
+{
+    juce::StandaloneFilterWindow::resized();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+    if (display == nullptr || ! isOnDesktop())
+        return;
+    const auto area = display->userArea;
+    if (topBeforeLift && *topBeforeLift + getHeight() <= area.getBottom())
+    {
+        setTopLeftPosition (getX(), *topBeforeLift);
+        topBeforeLift.reset();
+    }
+    else if (getBottom() > area.getBottom())
+    {
+        if (! topBeforeLift)
+            topBeforeLift = getY();
+        setTopLeftPosition (getX(), std::max (area.getY(), area.getBottom() - getHeight()));
+    }
+}

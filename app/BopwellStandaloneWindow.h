@@ -4,6 +4,8 @@
 #include "app/StandaloneHosting.h"
 #include "ui/OptionsMenu.h"
 
+#include <optional>
+
 class SensorMidiEditor;
 class SensorMidiProcessor;
 
@@ -34,6 +36,11 @@ private:
 
     void placeFromSettings (juce::PropertySet& settings);
     void timerCallback() override;
+    // The diagnostics panel makes the window taller: lifted to keep its foot on the display while
+    // it is, and put back where the user left it once it is short again.
+    void resized() override;
+
+    std::optional<int> topBeforeLift;
 
     // The processor's state and settings counters when the state was last saved.
     std::pair<int, int> savedRevisions;

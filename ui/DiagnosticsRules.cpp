@@ -22,7 +22,7 @@ const char* const nothingToExportText = "Nothing to export - capture a strike fi
 juce::String curveCaptionText (bopwell::DesktopPlatform platform)
 {
     return platform == bopwell::DesktopPlatform::macOS ? "Velocity sensitivity   -   X: input force      Y: output level"
-                                                       : "Velocity sensitivity   -   X: input force      Y: shown level, MIDI velocity";
+                                                       : "Velocity sensitivity - X: input force   Y: shown level, MIDI velocity";
 }
 
 bool isDiagnosticsShortcut (const juce::KeyPress& key)

@@ -34,5 +34,5 @@ TEST (CurveCaption, SaysWhatTheCurvesOutputSetsOnLinuxAndKeepsTheDescribedWordsO
 {
     EXPECT_EQ (curveCaptionText (bopwell::DesktopPlatform::macOS), "Velocity sensitivity   -   X: input force      Y: output level");
     EXPECT_EQ (curveCaptionText (bopwell::DesktopPlatform::linuxDesktop),
-               "Velocity sensitivity   -   X: input force      Y: shown level, MIDI velocity");
+               "Velocity sensitivity - X: input force   Y: shown level, MIDI velocity");
 }

@@ -22,7 +22,7 @@ namespace
     {
         readout.setFont (makeFont (face, 11.0f, false));
         readout.setColour (juce::Label::textColourId, colour);
-        readout.setMinimumHorizontalScale (0.8f);
+        readout.setMinimumHorizontalScale (0.7f);
     }
 } // namespace
 

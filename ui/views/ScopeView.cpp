@@ -63,7 +63,8 @@ namespace
 ScopeGeometry ScopeGeometry::forSize (int width, int height)
 {
     const auto inner = std::max (height - 16, 0);
-    const auto caption = std::min (inner, 14);
+    // Two lines of caption: at the panel's width the readings and the span each take one.
+    const auto caption = std::min (inner, 28);
     ScopeGeometry plot;
     plot.width = std::max (width - 16, 0);
     plot.top = 8.0 + caption;
@@ -136,7 +137,8 @@ void ScopeView::paint (juce::Graphics& g)
         paintFires (g, plot);
         g.setColour (captionInk);
         g.setFont (makeFont (FontFace::monospaced, 11.0f, false));
-        g.drawText (scopeCaption (shown), bounds.reduced (10.0f, 4.0f), juce::Justification::topLeft, true);
+        g.drawFittedText (scopeCaption (shown), bounds.reduced (10.0f, 4.0f).withHeight (28.0f).toNearestInt(), juce::Justification::topLeft,
+                          2, 1.0f);
     }
     g.setColour (outline);
     g.drawRoundedRectangle (bounds.reduced (0.5f), 4.0f, 1.0f);

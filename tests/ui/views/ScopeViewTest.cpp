@@ -108,12 +108,12 @@ TEST (ScopeView, PaintsGridTriggerThresholdTracesAndFires)
         juce::Point<int> where;
         juce::Colour expected;
     };
-    // Frame i sits at x 8 + i / 543 × 254; raw 1.0 is the peak, so the threshold 0.5 sits at
-    // 72 − 0.5 / 1.12 × 50.
+    // Frame i sits at x 8 + i / 543 × 254; under two lines of caption the plot is 36 high, and raw
+    // 1.0 is the peak, so the threshold 0.5 sits at 72 − 0.5 / 1.12 × 36.
     const Probe probes[] = {
         { "trigger at frame 32", { 23, 40 }, juce::Colour (0xff2f3a47) },
         { "grid 100 ms after it, frame 112", { 60, 40 }, juce::Colour (0xff1e262f) },
-        { "threshold", { 200, 50 }, panel.overlaidWith (juce::Colour (0x66ff5252)) },
+        { "threshold", { 200, 56 }, panel.overlaidWith (juce::Colour (0x66ff5252)) },
         { "first fire, frame 300", { 148, 45 }, juce::Colour (0xffffe066) },
         { "second fire, frame 400", { 195, 45 }, juce::Colour (0xffffe066) },
         { "plain plot", { 100, 40 }, panel },
