@@ -11,7 +11,10 @@ namespace bopwell
 
 // The settings and telemetry that the sensor, audio and message threads share without locks.
 // Every field is atomic; the processor writes them, everyone else only loads them. Fields that
-// change together with others (the profile, Power) are written under the processor's locks.
+// change together with others (the profile, Power) are written under the processor's locks on the
+// message thread. One write takes no lock: the audio thread's output guard turns powerOn off as it
+// trips, since it may never wait; it brackets the write with guardSequence so that a power-on
+// racing the trip can tell.
 struct ProcessorState
 {
     // User settings
