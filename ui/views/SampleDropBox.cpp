@@ -56,7 +56,7 @@ void SampleDropBox::setPack (const juce::String& name, int builtInIndex)
         return;
     menuState.currentName = name;
     menuState.currentBuiltInPack = builtInIndex;
-    repaint();
+    repaintFace();
 }
 
 void SampleDropBox::setLoading (bool isLoading, double progress)
@@ -65,7 +65,7 @@ void SampleDropBox::setLoading (bool isLoading, double progress)
         return;
     loading = isLoading;
     loadProgress = progress;
-    repaint();
+    repaintFace();
 }
 
 BopwellPopupMenu* SampleDropBox::openMenu() const noexcept { return menu != nullptr && menu->isOnDesktop() ? menu.get() : nullptr; }
@@ -192,7 +192,18 @@ void SampleDropBox::filesDropped (const juce::StringArray& files, int, int)
 void SampleDropBox::showDragHover (bool hovering)
 {
     dragHover = hovering;
-    repaint();
+    repaintFace();
+}
+
+// The box's paper and outline belong to the shell drawn beneath it. A repaint clipped at the box's
+// own edge smooths that outline differently from a paint of the whole screen, leaving the box's
+// edge a shade off until something repaints it all; a margin takes the outline in whole.
+void SampleDropBox::repaintFace()
+{
+    if (auto* parent = getParentComponent())
+        parent->repaint (getBoundsInParent().expanded (2));
+    else
+        repaint();
 }
 
 void SampleDropBox::paint (juce::Graphics& g)

@@ -70,6 +70,7 @@ private:
     void packMenuChose (int itemId);
     void showDragHover (bool hovering);
     void paintFolderIcon (juce::Graphics& g, float scale) const;
+    void repaintFace();
     void launchSystemChooser (const juce::String& title, const juce::String& patterns, std::function<void (const Files&)> answer);
 
     PackMenuState menuState;
