@@ -72,7 +72,7 @@ void publishTelemetry (ProcessorState& shared, const HitDetector::Frame& frame) 
 } // namespace
 
 SensorMidiProcessor::SensorMidiProcessor (EngineClock& engineClock, platform::SensorPlatform& sensorPlatform) :
-    juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)), clock (engineClock),
+    bopwell::HostFacingProcessor<SensorMidiProcessor> (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)), clock (engineClock),
     session (engineClock), sensorReader (sensorPlatform),
     packLoader ([this] (const juce::String& path, samplepack::Data& pack) { return loadAndInstallCustomPack (path, pack); },
                 [this]

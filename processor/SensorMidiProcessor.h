@@ -13,6 +13,7 @@
 #include "packs/CustomPackLoader.h"
 #include "processor/AudioBlock.h"
 #include "processor/HitObserver.h"
+#include "processor/HostFacingProcessor.h"
 #include "processor/MidiBlockListener.h"
 #include "processor/ProcessorState.h"
 #include "processor/ProcessorStatus.h"
@@ -38,7 +39,7 @@
 //   curveTableLock      velocityTable (the sensor thread's copy of the curve)
 //   model hand-over     the model waiting for the detector on the sensor thread
 //   sample set          samples, paths and label; the audio thread only ever tries it
-class SensorMidiProcessor final : public juce::AudioProcessor, private juce::AsyncUpdater, private juce::Timer
+class SensorMidiProcessor final : public bopwell::HostFacingProcessor<SensorMidiProcessor>, private juce::AsyncUpdater, private juce::Timer
 {
 public:
     explicit SensorMidiProcessor (bopwell::EngineClock& clock = bopwell::EngineClock::steady(),
@@ -47,8 +48,7 @@ public:
 
     // Sensor thread: runs the detector on one sample and queues the hit it may fire.
     void handleSensorSample (const SensorReader::Sample& sample) noexcept;
-    // A stream its caller replays into handleSensorSample stands in for the sensor, at this rate.
-    void replaySensorAt (double rateHz) { sensorReader.replayAt (rateHz); }
+    void replaySensorAt (double rateHz) { sensorReader.replayAt (rateHz); } // a replayed stream stands in
     // The 33 ms supervision: sensor watch, session, calibration publication and the analysis of a
     // finished capture, with or without an editor. The timer runs it in the app; tools and tests
     // without a message loop run it themselves.
@@ -124,10 +124,6 @@ public:
     // Set before samples flow; the observer must outlive the processor's use of it.
     void setHitObserver (bopwell::HitObserver* observer) noexcept { hitObserver.store (observer); }
 
-    // The editor sits above the processor: the app says how to make one; tools and tests have none.
-    using EditorFactory = std::function<juce::AudioProcessorEditor*(SensorMidiProcessor&)>;
-    void setEditorFactory (EditorFactory factory) { editorFactory = std::move (factory); }
-
     bopwell::StateRecord captureState() const;
     // The decoding half of setStateInformation, any thread: "" and the record, or why not.
     juce::String decodeState (const void* data, std::size_t size, bopwell::StateRecord& record) const;
@@ -138,18 +134,7 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
-    void releaseResources() override {}
     const juce::String getName() const override { return "Bopwell"; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return true; }
-    bool hasEditor() const override { return editorFactory != nullptr; }
-    juce::AudioProcessorEditor* createEditor() override { return editorFactory != nullptr ? editorFactory (*this) : nullptr; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
     // The setup container of the current state, or nothing when it cannot be encoded.
     void getStateInformation (juce::MemoryBlock& destination) override;
     // Decodes the bytes and parks the record for applyPendingRestore.
@@ -206,7 +191,6 @@ private:
     const juce::uint8* lentMidiStorage = nullptr; // what the host's buffer holds since we gave it
     std::atomic<bopwell::MidiBlockListener*> midiListener { nullptr };
     bopwell::samplepack::CustomPackLoader packLoader;
-    EditorFactory editorFactory;
 
     // Lets tests create and see states no public operation can: a busy sample set, a guard mid-trip.
     friend struct SensorMidiProcessorTestAccess;
