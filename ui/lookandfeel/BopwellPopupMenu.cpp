@@ -272,10 +272,15 @@ void BopwellPopupMenu::Row::paintButton (juce::Graphics& g, bool shouldDrawButto
         paintHeaderArrow (g, area.removeFromRight ((float)menuLayout::headerArrowSpace * scale));
 
     const auto font = itemFont (menuLayout::itemFontHeight * scale, item.bold);
-    g.setFont (font);
-    g.drawText (bopwellui::drawableText (item.text, font), area, juce::Justification::centredLeft, false);
+    const auto write = [&] (const juce::String& text, juce::Justification justification)
+    {
+        const auto drawable = bopwellui::drawableText (text, font);
+        g.setFont (bopwellui::fontThatDraws (drawable, font));
+        g.drawText (drawable, area, justification, false);
+    };
+    write (item.text, juce::Justification::centredLeft);
     if (item.rightText.isNotEmpty())
-        g.drawText (bopwellui::drawableText (item.rightText, font), area, juce::Justification::centredRight, false);
+        write (item.rightText, juce::Justification::centredRight);
 }
 
 void BopwellPopupMenu::Row::paintSeparator (juce::Graphics& g) const

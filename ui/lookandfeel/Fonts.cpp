@@ -119,4 +119,12 @@ juce::String drawableText (const juce::String& text, const juce::Font& font)
     return drawable;
 }
 
+juce::Font fontThatDraws (const juce::String& text, const juce::Font& font)
+{
+    for (const auto character : text)
+        if (character > 0x7f && typefaceLacks (*font.getTypefacePtr(), character))
+            return { juce::Font::getDefaultSansSerifFontName(), font.getHeight(), font.getStyleFlags() };
+    return font;
+}
+
 } // namespace bopwellui

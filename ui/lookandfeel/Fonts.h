@@ -50,4 +50,8 @@ juce::Font makeFont (FontFace face, float requestedHeight, bool bold);
 // box, gives way to a plain look-alike where there is one (the full-width plus to "+").
 juce::String drawableText (const juce::String& text, const juce::Font& font);
 
+// The font to draw the text in: this one, or the default sans-serif at its height and style where
+// its typeface lacks a character that has no look-alike (the handwritten face has no check mark).
+juce::Font fontThatDraws (const juce::String& text, const juce::Font& font);
+
 } // namespace bopwellui

@@ -133,3 +133,16 @@ TEST (Fonts, TheEmbeddedFaceDrawsTheFullWidthPlusAsAPlainOne)
     const auto font = makeFont (FontFace::handwritten, 11.0f, false);
     EXPECT_EQ (drawableText ("Load " + juce::String::fromUTF8 ("\xef\xbc\x8b") + " now", font), "Load + now");
 }
+
+TEST (Fonts, TextTheEmbeddedFaceCannotDrawFallsToTheSansSerifFace)
+{
+    // The pack menu marks the pack in use with a check mark, which the handwritten face lacks.
+    if (hasDesignedFaces())
+        GTEST_SKIP() << "this system has the designed faces";
+    const auto font = makeFont (FontFace::handwritten, 11.0f, true);
+    const auto checked = fontThatDraws (juce::String::fromUTF8 ("\xe2\x9c\x93"), font);
+    EXPECT_EQ (checked.getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+    EXPECT_EQ (checked.getHeight(), font.getHeight());
+    EXPECT_TRUE (checked.isBold());
+    EXPECT_EQ (fontThatDraws ("Chocolate", font).getTypefacePtr(), font.getTypefacePtr());
+}
