@@ -1,7 +1,7 @@
 #pragma once
 
-// How fast a sensor must report to be played: below this a 4 ms peak window holds no sample and
-// a tap's onset cannot be placed, so slower reports count as no usable rate at all.
+// How fast a sensor must report to be played. A slower measured rate is taken for no measurement
+// at all: the sensor watch calls the sensor stalled, and timing falls back to an assumed rate.
 namespace bopwell
 {
 

@@ -171,9 +171,11 @@ void SensorMidiEditor::resized()
 
 void SensorMidiEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (bopwellui::palette::window);
     const auto onCanvas = canvas();
-    page.paint (g, onCanvas.place (mainScreen));
+    const auto mainArea = onCanvas.place (mainScreen);
+    page.paint (g, mainArea);
+    g.excludeClipRegion (mainArea);
+    g.fillAll (bopwellui::palette::window);
     if (diagnosticsVisible)
     {
         // A faint rule where the main screen ends and the panel begins.

@@ -52,8 +52,7 @@ KnobsPanel::KnobsPanel (EditorServices& servicesToUse) :
         shown->setVisible (true);
 
     const auto status = services.processor.readStatus();
-    lastStateRevision = status.stateRevision - 1; // the first showing reads every setting
-    showSettings (status);
+    showValues (status);
     showMeters (status); // the meter starts from the processor's values, not from zero
 }
 
@@ -78,6 +77,11 @@ void KnobsPanel::showSettings (const bopwell::ProcessorStatus& status)
     if (status.stateRevision == lastStateRevision)
         return;
     lastStateRevision = status.stateRevision;
+    showValues (status);
+}
+
+void KnobsPanel::showValues (const bopwell::ProcessorStatus& status)
+{
     showQuietly (sensitivityControl, bopwell::sensitivity::percentForThresholdK (status.thresholdK));
     showQuietly (cooldownDial, status.cooldownMs);
     showQuietly (volumeControl, status.masterGain * 100.0);

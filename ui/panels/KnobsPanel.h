@@ -28,6 +28,7 @@ private:
     std::vector<Placement> layout() override;
 
     void showSettings (const bopwell::ProcessorStatus& status);
+    void showValues (const bopwell::ProcessorStatus& status);
     void showMeters (const bopwell::ProcessorStatus& status);
     void modePressed (bool choke);
     void showMode (bool choke);
