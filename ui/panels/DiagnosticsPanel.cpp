@@ -112,7 +112,8 @@ void DiagnosticsPanel::show (const bopwell::ProcessorStatus& status, const bopwe
     }
     if (const auto cue = sessionCue (status, texts.sessionScenario); ! cue.looksLike (cueView.shown()))
         cueView.show (cue);
-    recordSessionButton.setButtonText (status.sessionRunning ? "Stop" : "Session");
+    static const juce::String stopText ("Stop"), sessionText ("Session");
+    recordSessionButton.setButtonText (status.sessionRunning ? stopText : sessionText);
     const auto settings = controlEnabling (status, false).settings;
     curveEditor.setEnabled (settings);
     scenarioBox.setEnabled (settings);

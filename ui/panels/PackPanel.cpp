@@ -11,9 +11,10 @@ namespace bopwellui
 
 namespace
 {
-    const char* const chooseDescription =
+    // Made once: the status loop hands one of them to the box every tick.
+    const juce::String chooseDescription =
         "Choose a built-in pack, load one audio sample or a custom pack, or drop one audio sample, sample folder, or Bopwell pack";
-    const char* const loadingDescription = "Sample pack loading; press Return or Space to cancel";
+    const juce::String loadingDescription = "Sample pack loading; press Return or Space to cancel";
 } // namespace
 
 PackPanel::PackPanel (EditorServices& servicesToUse) : services (servicesToUse)
