@@ -58,6 +58,12 @@ BopwellStandaloneWindow::BopwellStandaloneWindow (juce::PropertySet& settings) :
     startTimer (autosaveIntervalMs);
 }
 
+BopwellStandaloneWindow::~BopwellStandaloneWindow()
+{
+    if (topBeforeLift)
+        setTopLeftPosition (getX(), *topBeforeLift);
+}
+
 SensorMidiProcessor* BopwellStandaloneWindow::processor() const { return dynamic_cast<SensorMidiProcessor*> (getAudioProcessor()); }
 
 void BopwellStandaloneWindow::placeFromSettings (juce::PropertySet& settings)

@@ -19,6 +19,9 @@ public:
 
     // The settings stay the application's; the window only reads and writes them.
     explicit BopwellStandaloneWindow (juce::PropertySet& settings);
+    // JUCE's window stores its position as it closes: where the user left it, not where the
+    // diagnostics panel lifted it.
+    ~BopwellStandaloneWindow() override;
 
     SensorMidiProcessor* processor() const;
 
