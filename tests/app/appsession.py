@@ -1,6 +1,7 @@
 """What the Python app tests share: starting Bopwell in the private X server with folders of the
 test's own, finding its windows, looking at pixels, clicking and pressing keys as a user would."""
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -11,6 +12,16 @@ ONBOARDING_MARKER = "config/Bopwell/onboarding_v3_seen"
 
 def run(*args):
     return subprocess.run(args, check=True, capture_output=True, text=True).stdout.strip()
+
+
+def jack_server_runs():
+    """Whether a JACK server answers: a server killed without its clean stop leaves its socket file
+    behind, so only a client that connects tells."""
+    if shutil.which("jack_lsp") is None:
+        return False
+    probe = subprocess.run(["jack_lsp"], env={**os.environ, "JACK_NO_START_SERVER": "1"}, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+    return probe.returncode == 0
 
 
 def fail(message):
