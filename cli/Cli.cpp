@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/Commands.h"
+#include "cli/DetectionChoice.h"
 
 #include <cstdio>
 #include <ostream>
@@ -48,6 +49,7 @@ const std::vector<Command>& commands()
         { "detect",
           "run a sensor stream through the hit detector and list the hits",
           "Usage: bopwell-cli detect STREAM.csv [--rate HZ] [--setup FILE] [--sensitivity PERCENT] [--cooldown MS]\n"
+          "                          [--described] [--key-events FILE]\n"
           "\n"
           "Runs every row of a sensor stream through the processor's hit detector with the factory\n"
           "calibration, or a saved setup's, and prints one CSV row per hit that fires, whether or not\n"
@@ -61,10 +63,11 @@ const std::vector<Command>& commands()
           "  --setup FILE           a .bopwellsetup or JSON setup whose calibration, curve and controls\n"
           "                         to use; --sensitivity and --cooldown then change its values\n"
           "  --sensitivity PERCENT  the Sensitivity control, 0 to 100 (changes the threshold)\n"
-          "  --cooldown MS          the Cooldown control, 0 to 150 ms in steps of 5\n",
-          { "rate", "setup", "sensitivity", "cooldown" },
+          "  --cooldown MS          the Cooldown control, 0 to 150 ms in steps of 5\n"
+              + std::string (detectionOptionsHelp),
+          { "rate", "setup", "sensitivity", "cooldown", keyEventsOption },
           runDetect,
-          {},
+          { describedFlag },
           true },
         { "simulate",
           "write a sensor stream of taps on a simulated desk",
@@ -92,6 +95,7 @@ const std::vector<Command>& commands()
           "play a sensor stream through the whole engine into a WAV file",
           "Usage: bopwell-cli render STREAM.csv --out OUT.wav [--rate HZ] [--setup FILE] [--pack INDEX|PATH]\n"
           "                          [--sample-rate HZ] [--block N] [--seed N] [--midi OUT.mid]\n"
+          "                          [--described] [--key-events FILE]\n"
           "\n"
           "Drives the hit detector, the hit queue and the voice engine with Power on, interleaving the\n"
           "stream's rows and audio blocks as the sensor and audio threads would, and writes a 32-bit float\n"
@@ -110,14 +114,15 @@ const std::vector<Command>& commands()
           "  --block N         audio block size in frames (default 512)\n"
           "  --seed N          seed of the shuffle's generator (default 1)\n"
           "  --midi FILE       also write the MIDI notes the hits sent as a standard MIDI file (type 0,\n"
-          "                    tempo 120, 960 ticks per quarter), at the frames the audio has them\n",
-          { "out", "rate", "setup", "pack", "sample-rate", "block", "seed", "midi" },
+          "                    tempo 120, 960 ticks per quarter), at the frames the audio has them\n"
+              + std::string (detectionOptionsHelp),
+          { "out", "rate", "setup", "pack", "sample-rate", "block", "seed", "midi", keyEventsOption },
           runRender,
-          {},
+          { describedFlag },
           true },
         { "live",
           "run the engine in real time against a simulated sensor hub",
-          "Usage: bopwell-cli live [--seconds S] [--taps N] [--seed N]\n"
+          "Usage: bopwell-cli live [--seconds S] [--taps N] [--seed N] [--described]\n"
           "\n"
           "Runs the real processor in real time: its sensor thread streams a simulated sensor hub whose\n"
           "desk is tapped N times, evenly spread once Power is on, and its audio plays through\n"
@@ -129,9 +134,11 @@ const std::vector<Command>& commands()
           "Options:\n"
           "  --seconds S  how long to run, at least 3 (default 5); the sensor takes about 1.5 s to start\n"
           "  --taps N     taps on the desk (default 5)\n"
-          "  --seed N     seed of the desk's sensor noise (default 1)\n",
+          "  --seed N     seed of the desk's sensor noise (default 1)\n"
+          "  --described  the detector exactly as described, without steady detection's judgement\n",
           { "seconds", "taps", "seed" },
-          runLive },
+          runLive,
+          { describedFlag } },
         { "calibrate",
           "calibrate on a recorded or simulated stream and print the result",
           "Usage: bopwell-cli calibrate STREAM.csv [--rate HZ] [--save-setup FILE]\n"
@@ -218,6 +225,7 @@ const std::vector<Command>& commands()
         { "record",
           "record a diagnostic session over a stream",
           "Usage: bopwell-cli record STREAM.csv --out FILE.csv [--scenario NAME | --script] [--rate HZ]\n"
+          "                          [--described] [--key-events FILE]\n"
           "\n"
           "Runs a diagnostic session over the stream on the stream's own clock and writes the session\n"
           "CSV exactly as Bopwell records it: the scripted session (3 hits, 10 hits, flams; the default)\n"
@@ -232,10 +240,11 @@ const std::vector<Command>& commands()
           "  --out FILE       the session file to write (required)\n"
           "  --scenario NAME  a free run with this scenario\n"
           "  --script         the scripted session (the default)\n"
-          "  --rate HZ        the sensor's measured report rate (default 802.5)\n",
-          { "out", "scenario", "rate" },
+          "  --rate HZ        the sensor's measured report rate (default 802.5)\n"
+              + std::string (detectionOptionsHelp),
+          { "out", "scenario", "rate", keyEventsOption },
           runRecord,
-          { "script" },
+          { "script", describedFlag },
           true },
     };
     return table;

@@ -18,7 +18,7 @@ struct Command
 {
     const char* name;
     const char* summary;
-    const char* help; // the full --help text
+    std::string help; // the full --help text
     std::vector<std::string> options;
     int (*run) (const CliArgs& args, std::ostream& out, std::ostream& err);
     std::vector<std::string> flags {};

@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/DetectionChoice.h"
 #include "processor/ReplayRig.h"
 
 #include <cinttypes>
@@ -47,6 +48,9 @@ int runDetect (const CliArgs& args, std::ostream& out, std::ostream& err)
     SampleStream stream;
     if (! readStream (args.positionals().front(), rateHz, stream, err))
         return exitFailure;
+    const auto detection = readDetectionChoice (args, err);
+    if (! detection)
+        return exitFailure;
 
     ReplayRig engine (stream, rateHz);
     auto& processor = engine.processor;
@@ -56,6 +60,7 @@ int runDetect (const CliArgs& args, std::ostream& out, std::ostream& err)
         processor.setSensitivityPercent (sensitivity);
     if (args.has ("cooldown"))
         processor.setCooldownMs (cooldown);
+    detection->applyTo (engine);
 
     HitPrinter printer (out);
     processor.setHitObserver (&printer);

@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/DetectionChoice.h"
 
 #include "app/AppPlaces.h"
 
@@ -147,6 +148,7 @@ int runLive (const CliArgs& args, std::ostream& out, std::ostream& err)
     HitCounter hits;
     {
         SensorMidiProcessor processor (EngineClock::steady(), sensor);
+        readDetectionChoice (args, err)->applyTo (processor); // live takes no key press file, so it cannot fail
         processor.setHitObserver (&hits);
         {
             LiveAudio audio (processor);

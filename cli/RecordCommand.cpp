@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/DetectionChoice.h"
 #include "core/FileReplacement.h"
 #include "processor/ReplayRig.h"
 
@@ -38,9 +39,13 @@ int runRecord (const CliArgs& args, std::ostream& out, std::ostream& err)
     SampleStream stream;
     if (! readStream (args.positionals().front(), rateHz, stream, err))
         return exitFailure;
+    const auto detection = readDetectionChoice (args, err);
+    if (! detection)
+        return exitFailure;
 
     ReplayRig engine (stream, rateHz);
     auto& processor = engine.processor;
+    detection->applyTo (engine);
     // The recorder writes as it goes, into a file that replaces the target only once the session
     // has ended well.
     FileReplacement replacement (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (*outPath)));

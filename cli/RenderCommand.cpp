@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/DetectionChoice.h"
 #include "cli/MidiFileExport.h"
 #include "cli/PackChoice.h"
 #include "cli/StreamRender.h"
@@ -86,6 +87,9 @@ int runRender (const CliArgs& args, std::ostream& out, std::ostream& err)
     SampleStream stream;
     if (! readStream (args.positionals().front(), rateHz, stream, err))
         return exitFailure;
+    const auto detection = readDetectionChoice (args, err);
+    if (! detection)
+        return exitFailure;
 
     ReplayRig engine (stream, rateHz);
     auto& processor = engine.processor;
@@ -96,6 +100,7 @@ int runRender (const CliArgs& args, std::ostream& out, std::ostream& err)
     if ((! setup || args.has ("pack")) && ! installPackChoice (pack, processor, err))
         return exitFailure;
     processor.seedRandom (static_cast<std::uint32_t> (seed));
+    detection->applyTo (engine);
 
     HitCounter hits;
     processor.setHitObserver (&hits);

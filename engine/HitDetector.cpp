@@ -15,6 +15,7 @@ void HitDetector::setRate (double rateHz) noexcept
     windowW = std::clamp (static_cast<int> (std::round (0.005 * rate)), 1, maxEnvelopeWindow);
     spacingR = static_cast<int> (0.008 * rate);
     timeoutT = static_cast<int> (0.15 * rate);
+    steady.setRate (rate);
     reset();
 }
 
@@ -40,6 +41,7 @@ void HitDetector::reset() noexcept
     peakValue = 0.0;
     peakCountdown = 0;
     peakWindowLength = 0;
+    steady.reset();
 }
 
 bool HitDetector::process (double accelX, double accelY, double accelZ, double threshold) noexcept
@@ -63,6 +65,7 @@ bool HitDetector::process (double accelX, double accelY, double accelZ, double t
     current.residual = residualOf (hp);
     pushHistory (hp);
     current.envelope = updateEnvelope (current.residual);
+    steady.observe (hp, current.envelope);
 
     return stepTrigger (current.envelope, threshold);
 }
@@ -129,7 +132,7 @@ bool HitDetector::stepTrigger (double envelope, double threshold) noexcept
 
     if (armed)
     {
-        if (envelope > threshold && sinceTrigger >= spacingR)
+        if (envelope > threshold && sinceTrigger >= spacingR && admitsCrossing (envelope, threshold))
         {
             armed = false;
             sinceTrigger = 0;
@@ -145,10 +148,32 @@ bool HitDetector::stepTrigger (double envelope, double threshold) noexcept
     return false;
 }
 
+// A crossing that creeps up leaves the detector armed, so a tap during a tilt still triggers at
+// its own crossing; any other veto disarms it as a trigger would, so the vetoed event cannot
+// trigger later in its rise, and a hit that is let through is never a sample later than it would
+// be without the judgement.
+bool HitDetector::admitsCrossing (double envelope, double threshold) noexcept
+{
+    if (! steadyOn)
+        return true;
+    verdict = steady.judge (envelope, threshold);
+    if (verdict == SteadyDetection::Verdict::admitted)
+        return true;
+    if (verdict != SteadyDetection::Verdict::slowRise)
+    {
+        armed = false;
+        sinceTrigger = 0;
+    }
+    return false;
+}
+
 bool HitDetector::confirmFire() noexcept
 {
     if (isEnabled())
+    {
+        steady.noteHit (peakValue);
         return true;
+    }
     peakValue = 0.0;
     return false;
 }

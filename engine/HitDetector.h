@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/RingingModel.h"
+#include "engine/SteadyDetection.h"
 
 #include <array>
 
@@ -50,6 +51,15 @@ public:
     // The hit fires only if the detector is still enabled; otherwise the peak is discarded.
     bool confirmFire() noexcept;
 
+    // With steady detection on, each crossing must also pass its judgement before it opens a peak
+    // window; off, every crossing does, exactly as the detector always has.
+    void setSteady (bool on) noexcept { steadyOn = on; }
+    bool isSteady() const noexcept { return steadyOn; }
+    // A key was pressed this many samples before the sample about to be processed.
+    void noteKeyPress (std::int64_t samplesAgo) noexcept { steady.noteKeyPress (samplesAgo); }
+    // What steady detection made of the last crossing it judged.
+    SteadyDetection::Verdict lastVerdict() const noexcept { return verdict; }
+
     const Frame& frame() const noexcept { return current; }
     double peak() const noexcept { return peakValue; }
     int peakWindow() const noexcept { return peakWindowLength; }
@@ -64,6 +74,7 @@ private:
     void pushHistory (const std::array<double, 3>& highPass) noexcept;
     double updateEnvelope (double residual) noexcept;
     bool stepTrigger (double envelope, double threshold) noexcept;
+    bool admitsCrossing (double envelope, double threshold) noexcept;
 
     double rate = nominalRateHz;
     double alpha = 0.0;
@@ -88,6 +99,11 @@ private:
 
     RingingModel activeModel;
     Frame current;
+
+    // Watches every sample, on or off, so that switching it on needs no warm-up.
+    SteadyDetection steady;
+    bool steadyOn = false;
+    SteadyDetection::Verdict verdict = SteadyDetection::Verdict::admitted;
 };
 
 } // namespace bopwell

@@ -26,6 +26,10 @@ struct ProcessorState
     // The hits' MIDI notes: app settings, never part of the saved state
     std::atomic<std::int32_t> midiNote { MidiNoteSettings::defaultNote };
     std::atomic<std::int32_t> midiChannel { MidiNoteSettings::defaultChannel };
+    // Steady detection, an app setting too; off is the detector every setup describes.
+    std::atomic<bool> steadyDetection { false };
+    // The last key press on the keyboard, on the engine clock, 0 before the first.
+    std::atomic<std::uint64_t> lastKeyPressNs { 0 };
 
     // Calibration profile
     std::atomic<double> thresholdK { 2.0 };

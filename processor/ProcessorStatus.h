@@ -45,6 +45,7 @@ struct ProcessorStatus
     float masterGain = 0.0f;
     int cooldownMs = 0;
     bool choke = false;
+    bool steadyDetection = false;
 
     // Detector and profile
     double detectionThreshold = 0.0;

@@ -4,8 +4,11 @@
 #include "processor/SensorMidiProcessor.h"
 #include "sensor/SampleStreamCsv.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
+#include <vector>
 
 namespace bopwell
 {
@@ -42,7 +45,17 @@ public:
     void feed (size_t row) noexcept
     {
         clock.setNs (arrivalNs (row));
+        passOnKeyPressesUpTo (clock.nowNs());
         processor.handleSensorSample (stream->samples[row]);
+    }
+
+    // Key presses at these times on the stream's t_ms clock, in order; each reaches the processor
+    // with the first row that arrives at or after it, as a keyboard listener would hand it on.
+    // Only for a rig made with a stream.
+    void setKeyPresses (std::vector<double> timesMs)
+    {
+        keyPressesMs = std::move (timesMs);
+        nextKeyPress = 0;
     }
 
     // Feeds a row as the app meets it: first the processor's timer ticks at each of its instants up
@@ -71,6 +84,21 @@ public:
 private:
     static constexpr std::uint64_t tickIntervalNs = SensorMidiProcessor::superviseIntervalMs * std::uint64_t { 1'000'000 };
 
+    void passOnKeyPressesUpTo (std::uint64_t nowNs) noexcept
+    {
+        for (; nextKeyPress < keyPressesMs.size(); ++nextKeyPress)
+        {
+            const double firstRowMs = stream->hasArrivalTimes() ? stream->arrivalMs.front() : 0.0;
+            const double afterFirstRowMs = std::max (0.0, keyPressesMs[nextKeyPress] - firstRowMs);
+            const auto atNs = originNs + static_cast<std::uint64_t> (std::llround (afterFirstRowMs * 1'000'000.0));
+            if (atNs > nowNs)
+                break;
+            processor.noteKeyPress (atNs);
+        }
+    }
+
+    std::vector<double> keyPressesMs;
+    size_t nextKeyPress = 0;
     const SampleStream* stream = nullptr;
     double streamRateHz = 0.0;
     std::uint64_t nextTickNs = originNs + tickIntervalNs;

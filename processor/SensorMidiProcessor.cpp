@@ -134,6 +134,8 @@ void SensorMidiProcessor::handleSensorSample (const SensorReader::Sample& sample
 
     if (stallFlag.exchange (false))
         detector.reset();
+    detector.setSteady (shared.steadyDetection.load());
+    passOnKeyPress (nowNs);
 
     const bool windowClosed = detector.process (sample.accelX, sample.accelY, sample.accelZ, shared.detectionThreshold.load());
     const bool fired = windowClosed && model.confirmFire (detector);
@@ -151,6 +153,17 @@ void SensorMidiProcessor::handleSensorSample (const SensorReader::Sample& sample
 
     if (fired)
         publishHit (nowNs);
+}
+
+// A key press the detector has not heard of yet, once the clock has reached it.
+void SensorMidiProcessor::passOnKeyPress (std::uint64_t nowNs) noexcept
+{
+    const auto keyNs = shared.lastKeyPressNs.load();
+    if (keyNs == keyPressPassedOnNs || keyNs > nowNs)
+        return;
+    keyPressPassedOnNs = keyNs;
+    const double samplesAgo = static_cast<double> (nowNs - keyNs) * shared.appliedRateHz.load() / 1e9;
+    detector.noteKeyPress (static_cast<std::int64_t> (samplesAgo));
 }
 
 void SensorMidiProcessor::publishHit (std::uint64_t nowNs) noexcept
@@ -264,6 +277,12 @@ bool SensorMidiProcessor::setMidiNote (int note) noexcept
         return false;
     shared.midiNote.store (note);
     return true;
+}
+
+void SensorMidiProcessor::setSteadyDetection (bool on) noexcept
+{
+    if (shared.steadyDetection.exchange (on) != on)
+        shared.settingsRevision.fetch_add (1);
 }
 
 bool SensorMidiProcessor::setMidiChannel (int channel) noexcept

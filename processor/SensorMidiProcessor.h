@@ -73,6 +73,11 @@ public:
     bool setMidiNote (int note) noexcept;
     bool setMidiChannel (int channel) noexcept;
     bopwell::MidiNoteSettings getMidiNoteSettings() const noexcept;
+    // Which crossings become hits: steady detection judges each one, off keeps every crossing.
+    void setSteadyDetection (bool on) noexcept;
+    // A key press on the keyboard at this engine-clock instant, from any thread: the shake it
+    // gives the desk is not a tap.
+    void noteKeyPress (std::uint64_t atNs) noexcept { shared.lastKeyPressNs.store (atNs); }
     // Set before audio flows, or cleared while it does not; the listener must outlive that use.
     void setMidiListener (bopwell::MidiBlockListener* listener) noexcept { midiListener.store (listener); }
 
@@ -145,6 +150,7 @@ private:
     void handleAsyncUpdate() override { applyPendingRestore(); }
 
     void publishHit (std::uint64_t nowNs) noexcept; // sensor thread
+    void passOnKeyPress (std::uint64_t nowNs) noexcept; // sensor thread
 
     void forcePowerOff() noexcept;
     void powerOnWhenSensorReady();
@@ -178,6 +184,7 @@ private:
 
     // Sensor thread only
     bopwell::HitDetector detector;
+    std::uint64_t keyPressPassedOnNs = 0; // sensor thread
     bopwell::StrikeCapture strikeCapture;
     std::atomic<bool> stallFlag { false };
     std::atomic<bopwell::HitObserver*> hitObserver { nullptr };

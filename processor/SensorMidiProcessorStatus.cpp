@@ -34,6 +34,7 @@ ProcessorStatus SensorMidiProcessor::readStatus() const noexcept
     status.masterGain = shared.masterGain.load();
     status.cooldownMs = shared.cooldownMs.load();
     status.choke = shared.choke.load();
+    status.steadyDetection = shared.steadyDetection.load();
 
     status.detectionThreshold = shared.detectionThreshold.load();
     status.envelope = shared.envelope.load();

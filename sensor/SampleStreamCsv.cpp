@@ -1,6 +1,7 @@
 #include "sensor/SampleStreamCsv.h"
 
 #include "core/RegularFile.h"
+#include "core/TextFields.h"
 
 #include <array>
 #include <charconv>
@@ -29,37 +30,17 @@ namespace
     constexpr std::array<const char*, columnCount> columnNames { "ax", "ay", "az", "gx", "gy", "gz", "t_ms" };
     constexpr int requiredColumns = 3;
 
-    std::string_view trim (std::string_view s) noexcept
-    {
-        while (! s.empty() && (s.front() == ' ' || s.front() == '\t'))
-            s.remove_prefix (1);
-        while (! s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-            s.remove_suffix (1);
-        return s;
-    }
-
     std::vector<std::string_view> splitFields (std::string_view line)
     {
         std::vector<std::string_view> fields;
         for (;;)
         {
             const auto comma = line.find (',');
-            fields.push_back (trim (line.substr (0, comma)));
+            fields.push_back (trimBlanks (line.substr (0, comma)));
             if (comma == std::string_view::npos)
                 return fields;
             line.remove_prefix (comma + 1);
         }
-    }
-
-    std::optional<double> parseNumber (std::string_view text) noexcept
-    {
-        if (! text.empty() && text.front() == '+')
-            text.remove_prefix (1);
-        double value = 0.0;
-        const auto [end, error] = std::from_chars (text.data(), text.data() + text.size(), value);
-        if (text.empty() || error != std::errc() || end != text.data() + text.size() || ! std::isfinite (value))
-            return std::nullopt;
-        return value;
     }
 
     std::string lineLabel (int lineNumber) { return "Line " + std::to_string (lineNumber); }
@@ -130,7 +111,7 @@ namespace
             if (field < 0)
                 continue;
             const auto raw = fields[static_cast<size_t> (field)];
-            const auto value = parseNumber (raw);
+            const auto value = parseFiniteField (raw);
             const auto quoted = "\"" + std::string (raw) + "\" in column \"" + columnNames[column] + "\"";
             if (! value)
                 return ": " + quoted + " is not a finite number.";
@@ -178,7 +159,7 @@ SampleStreamReadResult readSampleStream (std::istream& in, double rateHz, const 
 
         // gcount includes the newline that ended the line, unless the file ended first.
         const auto length = static_cast<size_t> (consumed) - (in.eof() ? 0 : 1);
-        const auto text = trim ({ line.data(), length });
+        const auto text = trimBlanks ({ line.data(), length });
         if (text.empty() || text.front() == '#')
             continue;
 
