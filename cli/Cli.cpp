@@ -72,7 +72,7 @@ const std::vector<Command>& commands()
         { "simulate",
           "write a sensor stream of taps on a simulated desk",
           "Usage: bopwell-cli simulate --out STREAM.csv [--seconds S] [--taps T[:G],...] [--seed N] [--rate HZ]\n"
-          "                            [--surface factory|ringing] [--calibration T]\n"
+          "                            [--surface factory|ringing] [--calibration T] [--tilts N] [--typing]\n"
           "\n"
           "Writes what the motion sensor would report from a desk: gravity, sensor noise, and taps that\n"
           "make the surface ring. The stream has the columns t_ms,ax,ay,az.\n"
@@ -88,9 +88,15 @@ const std::vector<Command>& commands()
           "  --surface NAME    factory: rings as the built-in calibration expects (default);\n"
           "                    ringing: slow modes the built-in calibration does not predict\n"
           "  --calibration T   the user calibrates from T seconds: settle, quiet, then fifteen taps,\n"
-          "                    light, medium and firm, two seconds apart (takes about 34 s)\n",
-          { "out", "seconds", "taps", "seed", "rate", "surface", "calibration" },
-          runSimulate },
+          "                    light, medium and firm, two seconds apart (takes about 34 s)\n"
+          "  --tilts N         the laptop tilts N times, spread over the stream: 0.005 to 0.05 g each\n"
+          "                    over 0.5 to 3 s (default 0)\n"
+          "  --typing          someone types on the laptop throughout: words and sentences at 5 to 9\n"
+          "                    keys a second, each key shaking it by 0.5 to 2 mg; the key presses go\n"
+          "                    to a file beside the stream with the extension .keys, for --key-events\n",
+          { "out", "seconds", "taps", "seed", "rate", "surface", "calibration", "tilts" },
+          runSimulate,
+          { "typing" } },
         { "render",
           "play a sensor stream through the whole engine into a WAV file",
           "Usage: bopwell-cli render STREAM.csv --out OUT.wav [--rate HZ] [--setup FILE] [--pack INDEX|PATH]\n"

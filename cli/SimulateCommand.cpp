@@ -1,7 +1,9 @@
 #include "cli/Commands.h"
 
 #include "core/FileReplacement.h"
+#include "sensor/KeyPressFile.h"
 #include "sensor/SampleStreamCsv.h"
+#include "sensor/platform/DeskActivity.h"
 #include "sensor/platform/DeskModel.h"
 
 #include <juce_core/juce_core.h>
@@ -76,6 +78,20 @@ namespace
         return replacement.commit();
     }
 
+    bool writeKeyPresses (const juce::File& target, const std::vector<DeskKeystroke>& keystrokes)
+    {
+        std::vector<double> timesMs;
+        for (const auto& keystroke : keystrokes)
+            timesMs.push_back (keystroke.timeSeconds * 1000.0);
+        FileReplacement replacement (target);
+        {
+            const auto stream = replacement.openStream();
+            if (stream == nullptr || ! stream->writeText (keyPressText (timesMs), false, false, nullptr))
+                return false;
+        }
+        return replacement.commit();
+    }
+
     std::vector<DeskTap> evenlySpacedTaps (double seconds)
     {
         std::vector<DeskTap> taps;
@@ -126,8 +142,9 @@ int runSimulate (const CliArgs& args, std::ostream& out, std::ostream& err)
     double seconds = 5.0;
     double rateHz = 800.0;
     long long seed = 1;
+    long long tiltCount = 0;
     for (auto problem : { args.number ("seconds", 0.001, 3600.0, seconds), args.number ("rate", 1.0, 100000.0, rateHz),
-                          args.wholeNumber ("seed", 0, 1LL << 53, seed) })
+                          args.wholeNumber ("seed", 0, 1LL << 53, seed), args.wholeNumber ("tilts", 0, 1000, tiltCount) })
         if (problem)
             return reportUsageError ("simulate", *problem, err);
 
@@ -156,6 +173,11 @@ int runSimulate (const CliArgs& args, std::ostream& out, std::ostream& err)
     DeskModel desk (options);
     for (const auto& tap : taps)
         desk.addTap (tap);
+    for (const auto& tilt : spreadTilts (static_cast<int> (tiltCount), seconds, options.seed))
+        desk.addTilt (tilt);
+    const auto keystrokes = args.flag ("typing") ? typing (seconds, options.seed) : std::vector<DeskKeystroke> {};
+    for (const auto& keystroke : keystrokes)
+        desk.addKeystroke (keystroke);
 
     if (args.has ("calibration"))
     {
@@ -181,6 +203,16 @@ int runSimulate (const CliArgs& args, std::ostream& out, std::ostream& err)
 
     out << "Wrote " << sampleCount << " samples with " << taps.size() << (taps.size() == 1 ? " tap" : " taps") << " to " << *outPath
         << ".\n";
+    if (args.flag ("typing"))
+    {
+        const auto keyFile = target.withFileExtension ("keys");
+        if (! writeKeyPresses (keyFile, keystrokes))
+        {
+            err << "Could not write the key press file \"" << keyFile.getFullPathName() << "\".\n";
+            return exitFailure;
+        }
+        out << "Wrote " << keystrokes.size() << " key presses to " << keyFile.getFullPathName() << ".\n";
+    }
     return exitSuccess;
 }
 

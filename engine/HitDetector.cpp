@@ -15,6 +15,7 @@ void HitDetector::setRate (double rateHz) noexcept
     windowW = std::clamp (static_cast<int> (std::round (0.005 * rate)), 1, maxEnvelopeWindow);
     spacingR = static_cast<int> (0.008 * rate);
     timeoutT = static_cast<int> (0.15 * rate);
+    steadyRetrigger = static_cast<int> (std::lround (SteadyDetection::shortestRollGapSeconds * rate));
     steady.setRate (rate);
     reset();
 }
@@ -65,7 +66,7 @@ bool HitDetector::process (double accelX, double accelY, double accelZ, double t
     current.residual = residualOf (hp);
     pushHistory (hp);
     current.envelope = updateEnvelope (current.residual);
-    steady.observe (hp, current.envelope);
+    steady.observe (current.envelope, threshold);
 
     return stepTrigger (current.envelope, threshold);
 }
@@ -130,7 +131,10 @@ bool HitDetector::stepTrigger (double envelope, double threshold) noexcept
         return --peakCountdown == 0;
     }
 
-    if (armed)
+    // Steady detection judges every crossing against the last hit itself, so once the tap's own
+    // push and rebound are over it needs no re-arming: a roll's next tap may ring in on the last
+    // one's tail.
+    if (armed || (steadyOn && sinceTrigger >= steadyRetrigger))
     {
         if (envelope > threshold && sinceTrigger >= spacingR && admitsCrossing (envelope, threshold))
         {
@@ -139,8 +143,10 @@ bool HitDetector::stepTrigger (double envelope, double threshold) noexcept
             peakValue = envelope;
             peakWindowLength = std::max (1, static_cast<int> (0.004 * rate));
             peakCountdown = peakWindowLength;
+            return false;
         }
-        return false;
+        if (armed)
+            return false;
     }
 
     if (envelope < 0.5 * threshold || sinceTrigger >= timeoutT)
@@ -148,23 +154,12 @@ bool HitDetector::stepTrigger (double envelope, double threshold) noexcept
     return false;
 }
 
-// A crossing that creeps up leaves the detector armed, so a tap during a tilt still triggers at
-// its own crossing; any other veto disarms it as a trigger would, so the vetoed event cannot
-// trigger later in its rise, and a hit that is let through is never a sample later than it would
-// be without the judgement.
 bool HitDetector::admitsCrossing (double envelope, double threshold) noexcept
 {
     if (! steadyOn)
         return true;
     verdict = steady.judge (envelope, threshold);
-    if (verdict == SteadyDetection::Verdict::admitted)
-        return true;
-    if (verdict != SteadyDetection::Verdict::slowRise)
-    {
-        armed = false;
-        sinceTrigger = 0;
-    }
-    return false;
+    return verdict == SteadyDetection::Verdict::admitted;
 }
 
 bool HitDetector::confirmFire() noexcept

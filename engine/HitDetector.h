@@ -55,6 +55,7 @@ public:
     // window; off, every crossing does, exactly as the detector always has.
     void setSteady (bool on) noexcept { steadyOn = on; }
     bool isSteady() const noexcept { return steadyOn; }
+    void setInputRange (double inputMax) noexcept { steady.setInputRange (inputMax); }
     // A key was pressed this many samples before the sample about to be processed.
     void noteKeyPress (std::int64_t samplesAgo) noexcept { steady.noteKeyPress (samplesAgo); }
     // What steady detection made of the last crossing it judged.
@@ -81,6 +82,7 @@ private:
     int windowW = 1;
     int spacingR = 0;
     int timeoutT = 0;
+    int steadyRetrigger = 0;
 
     bool filterReady = false;
     std::array<double, 3> gravity {};

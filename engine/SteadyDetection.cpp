@@ -21,9 +21,11 @@ void SteadyDetection::setRate (double rateHz) noexcept
     aftermathLength = samplesIn (aftermathSeconds, rate);
     aftermathDecayPerSample = decayPerSample (aftermathDecaySeconds, rate);
     busyDecayPerSample = decayPerSample (busyDecaySeconds, rate);
+    busyHoldLength = samplesIn (busyHoldSeconds, rate);
     keyQuietLength = samplesIn (keyQuietSeconds, rate);
     keyRunLength = samplesIn (keyRunSeconds, rate);
     keystrokeDecayPerSample = decayPerSample (keystrokeMemorySeconds, rate);
+    liftLength = static_cast<int> (std::clamp<std::int64_t> (samplesIn (liftSeconds, rate), 1, mostLiftSamples));
     keystrokePeak = 0.0;
     keySeen = false;
     reset();
@@ -31,69 +33,86 @@ void SteadyDetection::setRate (double rateHz) noexcept
 
 void SteadyDetection::reset() noexcept
 {
-    hasPrevious = false;
-    steps = {};
-    stepIndex = 0;
+    recentEnvelopes = {};
+    recentIndex = 0;
+    recentCount = 0;
+    hasPending = false;
     hitSeen = false;
     eventPeak = 0.0;
-    eventInAftermath = false;
+    eventIsRinging = false;
+    eventJudged = false;
     busyPeak = 0.0;
+    busyHeldUntil = 0;
 }
 
-void SteadyDetection::observe (const std::array<double, 3>& highPass, double envelope) noexcept
+void SteadyDetection::observe (double envelope, double threshold) noexcept
 {
     ++now;
-
-    double stepSquared = 0.0;
-    for (size_t axis = 0; axis < 3; ++axis)
+    // A crossing is judged against the samples before it, so each joins them one sample late.
+    if (hasPending)
     {
-        const double step = hasPrevious ? highPass[axis] - previousHighPass[axis] : 0.0;
-        stepSquared += step * step;
+        recentEnvelopes[static_cast<size_t> (recentIndex)] = pendingEnvelope;
+        recentIndex = (recentIndex + 1) % liftLength;
+        recentCount = std::min (recentCount + 1, liftLength);
     }
-    previousHighPass = highPass;
-    hasPrevious = true;
-    steps[static_cast<size_t> (stepIndex)] = std::sqrt (stepSquared);
-    stepIndex = (stepIndex + 1) % riseSamples;
+    pendingEnvelope = envelope;
+    hasPending = true;
 
-    busyPeak *= busyDecayPerSample;
+    if (now > busyHeldUntil)
+        busyPeak *= busyDecayPerSample;
     keystrokePeak *= keystrokeDecayPerSample;
-    followEvents (envelope);
+    followEvents (envelope, threshold);
 }
 
 // An event is a bump of the envelope: it ends when the envelope falls below half its peak. Only
 // ended events count, so a tap's own rise never raises the level it has to reach.
-void SteadyDetection::followEvents (double envelope) noexcept
+void SteadyDetection::followEvents (double envelope, double threshold) noexcept
 {
     if (envelope > eventPeak)
     {
-        if (eventPeak == 0.0)
-            eventInAftermath = inAftermath();
         eventPeak = envelope;
         return;
     }
     if (envelope >= 0.5 * eventPeak)
         return;
 
-    // A hit's own ringing is judged against the hit, not counted as the desk being busy.
-    if (! eventInAftermath && ! inAftermath())
+    // A tap's ringing is judged against the tap, not counted as the desk being busy.
+    // Only small events that crossed the threshold count: below it the desk is as quiet as the
+    // calibration asked for, and a tap's ringing is judged against the tap.
+    const bool smallCrossing = ! eventIsRinging && eventPeak > threshold && eventPeak < smallEventLimit;
+    // Events within the fourfold spread of a keyboard's shakes keep the floor up.
+    if (smallCrossing && eventPeak >= 0.25 * busyPeak)
+    {
         busyPeak = std::max (busyPeak, eventPeak);
-    if (inKeyWindow())
+        busyHeldUntil = now + busyHoldLength;
+    }
+    if (smallCrossing && inKeyWindow())
         keystrokePeak = std::max (keystrokePeak, eventPeak);
     eventPeak = envelope;
-    eventInAftermath = inAftermath();
+    eventIsRinging = inRinging();
+    eventJudged = false;
 }
 
-SteadyDetection::Verdict SteadyDetection::judge (double envelope, double threshold) const noexcept
+SteadyDetection::Verdict SteadyDetection::judge (double envelope, double threshold) noexcept
 {
-    if (inAftermath() && envelope <= aftermathLevel())
-        return Verdict::aftermath;
-    if (largestRecentStep() < riseFraction * threshold)
+    if (eventJudged)
+        return laterInEvent;
+
+    const double lift = liftOf (envelope);
+    if (lift < riseFraction * threshold)
         return Verdict::slowRise;
-    if (envelope <= busyFloor())
-        return Verdict::busyDesk;
-    if (inKeyWindow() && envelope <= keystrokeMargin * std::max (keystrokePeak, strongKeystrokeG))
-        return Verdict::keystroke;
-    return Verdict::admitted;
+
+    auto verdict = Verdict::admitted;
+    if (inAftermath() && lift <= aftermathLevel())
+        verdict = Verdict::aftermath;
+    else if (lift <= busyFloor())
+        verdict = Verdict::busyDesk;
+    else if (inKeyWindow() && lift <= keystrokeMargin * std::max (keystrokePeak, strongKeystrokeG))
+        verdict = Verdict::keystroke;
+    // The rest of an event that became a hit is that hit's own aftermath.
+    eventJudged = true;
+    laterInEvent = verdict == Verdict::admitted ? Verdict::aftermath : verdict;
+    return verdict;
 }
 
 void SteadyDetection::noteHit (double strength) noexcept
@@ -101,7 +120,6 @@ void SteadyDetection::noteHit (double strength) noexcept
     hitSeen = true;
     lastHitAt = now;
     lastHitStrength = strength;
-    eventInAftermath = true;
 }
 
 void SteadyDetection::noteKeyPress (std::int64_t samplesAgo) noexcept
@@ -115,6 +133,8 @@ void SteadyDetection::noteKeyPress (std::int64_t samplesAgo) noexcept
 
 bool SteadyDetection::inAftermath() const noexcept { return hitSeen && now - lastHitAt < aftermathLength; }
 
+bool SteadyDetection::inRinging() const noexcept { return inAftermath() && lastHitStrength >= smallEventLimit; }
+
 bool SteadyDetection::inKeyWindow() const noexcept { return keySeen && now <= keyWindowEnd; }
 
 double SteadyDetection::aftermathLevel() const noexcept
@@ -122,6 +142,11 @@ double SteadyDetection::aftermathLevel() const noexcept
     return lastHitStrength * aftermathStartFraction * std::pow (aftermathDecayPerSample, static_cast<double> (now - lastHitAt));
 }
 
-double SteadyDetection::largestRecentStep() const noexcept { return *std::max_element (steps.begin(), steps.end()); }
+double SteadyDetection::liftOf (double envelope) const noexcept
+{
+    if (recentCount == 0)
+        return envelope;
+    return envelope - *std::min_element (recentEnvelopes.begin(), recentEnvelopes.begin() + recentCount);
+}
 
 } // namespace bopwell

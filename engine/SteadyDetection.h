@@ -26,6 +26,11 @@ public:
     // The app and the tools play with it unless asked for the detector exactly as described.
     static constexpr bool onByDefault = true;
 
+    // A tap pushes and rebounds for about 8 ms and the envelope averages 5 ms more; the fastest
+    // rolls are 60 ms apart. Once this long after a trigger, the detector may trigger again without
+    // re-arming.
+    static constexpr double shortestRollGapSeconds = 0.03;
+
     // After a hit, the desk and the ringing model's small misfit can cross a low threshold again
     // for about as long as the detector itself waits before re-arming on its own (150 ms); a ghost
     // seen 64 ms after a tap on a quietly calibrated desk is about 1 % of the tap.
@@ -36,17 +41,26 @@ public:
     static constexpr double aftermathStartFraction = 0.1;
     static constexpr double aftermathDecaySeconds = 0.05;
 
-    // A tap moves the sensor from one sample to the next by about what it lifts the envelope; a
-    // tilt moves it by a few micro-g per sample. Over the last few samples the largest step must
-    // reach half the threshold.
-    static constexpr int riseSamples = 3;
+    // Every rule weighs a crossing by how far it lifts the envelope above its lowest over the last
+    // 10 ms, twice the envelope's own 5 ms mean: a tap lifts it from where the desk was, while a
+    // slow tilt's offset, which the gravity tracker lags behind by a few milli-g, lifts it by
+    // next to nothing. A crossing must lift the envelope by half the threshold at least.
+    static constexpr double liftSeconds = 0.01;
+    static constexpr int mostLiftSamples = 32;
     static constexpr double riseFraction = 0.5;
 
-    // Small events (typing, a fan, a hand resting) raise the level a hit must reach to twice the
-    // strongest of them, fading to a tenth within a second of the last one, as an onset detector's
-    // running floor does.
-    static constexpr double busyFloorFactor = 2.0;
-    static constexpr double busyDecaySeconds = 0.43;
+    // Small events (typing, a hand resting, a door) raise the level a hit must reach to four times
+    // the strongest of them, as an onset detector's running floor does: a keyboard's shakes vary
+    // fourfold, and a crossing comes early in its event, at well under its peak. The floor holds
+    // while the events keep coming (the pauses between a typist's words and sentences are shorter
+    // than the hold) and fades to a tenth a quarter second later, so a second after the last
+    // event even a light tap plays again. Small is under 3 % of the velocity curve's input range,
+    // where a hit would play at the curve's very bottom: a light tap reaches several times that,
+    // so a roll of real taps never raises the floor for the taps that follow.
+    static constexpr double smallEventFraction = 0.03;
+    static constexpr double busyFloorFactor = 4.0;
+    static constexpr double busyHoldSeconds = 1.2;
+    static constexpr double busyDecaySeconds = 0.11;
 
     // Around a key press the desk shakes by a millimetre-scale push: 0.5 to 2 mg for 5 to 10 ms.
     // For 200 ms after a press, or 500 ms while presses keep coming, a hit must beat twice the
@@ -63,14 +77,21 @@ public:
     // Derives the sample counts from the sensor rate and forgets everything.
     void setRate (double rateHz) noexcept;
 
+    // The strength that plays at the top of the velocity curve, which sets what counts as small.
+    void setInputRange (double inputMax) noexcept { smallEventLimit = smallEventFraction * inputMax; }
+
     // Forgets the desk's recent past, as the detector does after a gap or a new model. What was
     // learnt of the keyboard stays.
     void reset() noexcept;
 
     // Every sample, before its crossing (if any) is judged.
-    void observe (const std::array<double, 3>& highPass, double envelope) noexcept;
+    void observe (double envelope, double threshold) noexcept;
 
-    Verdict judge (double envelope, double threshold) const noexcept;
+    // An event judged once stays judged: a crossing turned away is not let through later in its
+    // own rise, so a hit is never a sample later than its first crossing, and one let through
+    // gives one hit however long it rises. Only a slow rise is judged afresh, so that a tap during
+    // a tilt still counts.
+    Verdict judge (double envelope, double threshold) noexcept;
 
     // A hit fired with this strength at the sample last observed.
     void noteHit (double strength) noexcept;
@@ -82,10 +103,11 @@ public:
 
 private:
     bool inAftermath() const noexcept;
+    bool inRinging() const noexcept;
     bool inKeyWindow() const noexcept;
     double aftermathLevel() const noexcept;
-    double largestRecentStep() const noexcept;
-    void followEvents (double envelope) noexcept;
+    double liftOf (double envelope) const noexcept;
+    void followEvents (double envelope, double threshold) noexcept;
 
     double rate = 800.0;
     std::int64_t aftermathLength = 0;
@@ -96,18 +118,25 @@ private:
     double keystrokeDecayPerSample = 0.0;
 
     std::int64_t now = 0;
-    std::array<double, 3> previousHighPass {};
-    bool hasPrevious = false;
-    std::array<double, riseSamples> steps {};
-    int stepIndex = 0;
+    int liftLength = 1;
+    std::array<double, mostLiftSamples> recentEnvelopes {};
+    int recentIndex = 0;
+    int recentCount = 0;
+    double pendingEnvelope = 0.0;
+    bool hasPending = false;
 
     bool hitSeen = false;
     std::int64_t lastHitAt = 0;
     double lastHitStrength = 0.0;
 
+    double smallEventLimit = smallEventFraction * 0.08;
     double eventPeak = 0.0;
-    bool eventInAftermath = false;
+    bool eventIsRinging = false; // began in the aftermath of a hit that was not small
+    bool eventJudged = false;
+    Verdict laterInEvent = Verdict::admitted;
     double busyPeak = 0.0;
+    std::int64_t busyHeldUntil = 0;
+    std::int64_t busyHoldLength = 0;
 
     bool keySeen = false;
     std::int64_t lastKeyAt = 0;

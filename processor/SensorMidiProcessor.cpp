@@ -135,6 +135,7 @@ void SensorMidiProcessor::handleSensorSample (const SensorReader::Sample& sample
     if (stallFlag.exchange (false))
         detector.reset();
     detector.setSteady (shared.steadyDetection.load());
+    detector.setInputRange (shared.inputMax.load());
     passOnKeyPress (nowNs);
 
     const bool windowClosed = detector.process (sample.accelX, sample.accelY, sample.accelZ, shared.detectionThreshold.load());

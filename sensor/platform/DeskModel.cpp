@@ -116,6 +116,47 @@ void DeskModel::addTap (const DeskTap& tap)
     firstLiveTap = std::min (firstLiveTap, position);
 }
 
+void DeskModel::addTilt (const DeskTilt& tilt) { tilts.push_back (tilt); }
+
+void DeskModel::addKeystroke (const DeskKeystroke& keystroke)
+{
+    const auto at = std::upper_bound (keystrokes.begin(), keystrokes.end(), keystroke,
+                                      [] (const auto& a, const auto& b) { return a.timeSeconds < b.timeSeconds; });
+    const auto position = static_cast<size_t> (at - keystrokes.begin());
+    keystrokes.insert (at, keystroke);
+    firstLiveKeystroke = std::min (firstLiveKeystroke, position);
+}
+
+// Each tilt turns gravity along 3s^2 - 2s^3, which starts and ends without a jerk, as a hand does.
+std::array<double, 3> DeskModel::tiltAt (double seconds) const noexcept
+{
+    std::array<double, 3> change {};
+    for (const auto& tilt : tilts)
+    {
+        const double s = std::clamp ((seconds - tilt.startSeconds) / std::max (tilt.durationSeconds, 1e-9), 0.0, 1.0);
+        const double progress = s * s * (3.0 - 2.0 * s);
+        for (size_t axis = 0; axis < 3; ++axis)
+            change[axis] += tilt.changeG[axis] * progress;
+    }
+    return change;
+}
+
+double DeskModel::keyboardShakeAt (double seconds) noexcept
+{
+    while (firstLiveKeystroke < keystrokes.size() && keystrokes[firstLiveKeystroke].timeSeconds + DeskKeystroke::lastsSeconds < seconds)
+        ++firstLiveKeystroke;
+
+    double shake = 0.0;
+    for (size_t i = firstLiveKeystroke; i < keystrokes.size() && keystrokes[i].timeSeconds <= seconds; ++i)
+    {
+        const double since = seconds - keystrokes[i].timeSeconds;
+        if (since <= DeskKeystroke::lastsSeconds)
+            shake += keystrokes[i].strengthG * std::exp (-since / DeskKeystroke::decaySeconds)
+                     * std::sin (2.0 * std::numbers::pi * DeskKeystroke::vibrationHz * since + 0.5 * std::numbers::pi);
+    }
+    return shake;
+}
+
 double DeskModel::contactAt (std::int64_t sample) const noexcept
 {
     double contact = 0.0;
@@ -137,6 +178,12 @@ SensorReader::Sample DeskModel::nextSample() noexcept
     while (firstLiveTap < taps.size() && taps[firstLiveTap].startSample + contactSamples <= sampleIndex)
         ++firstLiveTap;
 
+    const double seconds = static_cast<double> (sampleIndex) / opts.rateHz;
+    const auto tilt = tiltAt (seconds);
+    // A keystroke pushes the laptop down, mostly along the screen's normal.
+    const double keyboard = keyboardShakeAt (seconds);
+    constexpr std::array<double, 3> keyboardDirection { 0.1, 0.3, 0.95 };
+
     std::array<double, 3> accel {};
     for (int axis = 0; axis < 3; ++axis)
     {
@@ -154,7 +201,8 @@ SensorReader::Sample DeskModel::nextSample() noexcept
         gravity += gravityAlpha * (motion - gravity);
 
         const double noise = opts.surface.noiseG * gaussian();
-        accel[static_cast<size_t> (axis)] = quantise (motion + noise);
+        const auto a = static_cast<size_t> (axis);
+        accel[a] = quantise (motion + noise + tilt[a] + keyboard * keyboardDirection[a]);
     }
 
     ++sampleIndex;

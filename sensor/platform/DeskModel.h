@@ -38,6 +38,28 @@ struct DeskTap
     double strengthG = ordinaryStrengthG;
 };
 
+// The laptop tilted slowly, as when the lid moves or the machine is shifted: gravity turns by
+// `changeG` (per axis) along a smooth S-curve, and stays there.
+struct DeskTilt
+{
+    double startSeconds = 0.0;
+    double durationSeconds = 1.0;
+    std::array<double, 3> changeG {};
+};
+
+// A key pressed on the laptop's keyboard: it shakes the machine, not the desk, with a short
+// vibration that dies away within about 10 ms.
+struct DeskKeystroke
+{
+    static constexpr double vibrationHz = 180.0;
+    static constexpr double decaySeconds = 0.003; // to 1/e; under 5 % after 10 ms
+    static constexpr double lastsSeconds = 0.012;
+
+    double timeSeconds = 0.0;
+    // Peak acceleration of the vibration, in g: 0.5 to 2 mg for a keyboard.
+    double strengthG = 0.001;
+};
+
 // A synthetic desk under the motion sensor: gravity, sensor noise, and taps that excite the
 // surface's ringing. Deterministic for a given seed, and quantised to the sensor's resolution.
 class DeskModel
@@ -61,8 +83,11 @@ public:
     DeskModel();
     explicit DeskModel (Options options);
 
-    // Taps may be added in any order before the samples they start at are produced.
+    // Taps, tilts and keystrokes may be added in any order before the samples they start at are
+    // produced.
     void addTap (const DeskTap& tap);
+    void addTilt (const DeskTilt& tilt);
+    void addKeystroke (const DeskKeystroke& keystroke);
 
     // The taps a user makes during a calibration that starts at the given time: after the settle
     // second and two quiet seconds, fifteen taps, light, medium and firm five times, far enough
@@ -86,6 +111,8 @@ private:
     };
 
     double contactAt (std::int64_t sample) const noexcept;
+    std::array<double, 3> tiltAt (double seconds) const noexcept;
+    double keyboardShakeAt (double seconds) noexcept;
     double gaussian() noexcept;
     std::uint64_t nextRandom() noexcept;
 
@@ -93,6 +120,9 @@ private:
     std::array<double, 3> direction {};
     std::vector<ScheduledTap> taps; // sorted by start
     size_t firstLiveTap = 0;
+    std::vector<DeskTilt> tilts;
+    std::vector<DeskKeystroke> keystrokes; // sorted by time
+    size_t firstLiveKeystroke = 0;
     std::int64_t sampleIndex = 0;
     std::int64_t contacts = 0;
     std::array<std::array<double, RingingModel::order>, 3> ringHistory {};
