@@ -2,6 +2,7 @@
 
 #include "app/AppPlaces.h"
 #include "app/CommandLineFiles.h"
+#include "app/EngineSwitches.h"
 #include "app/MidiSettings.h"
 #include "app/QuitRequest.h"
 #include "processor/SensorMidiProcessor.h"
@@ -92,7 +93,11 @@ void BopwellStandaloneApp::saveProcessorStates()
 {
     for (auto* h : { headlessHolder.get(), window != nullptr ? window->getPluginHolder() : nullptr })
         if (h != nullptr)
+        {
+            if (auto* processor = dynamic_cast<SensorMidiProcessor*> (h->processor.get()); processor != nullptr && h->settings != nullptr)
+                bopwell::EngineSwitches::store (*h->settings, *processor);
             h->savePluginState();
+        }
 }
 
 juce::AudioProcessor* BopwellStandaloneApp::createProcessor()
@@ -116,6 +121,7 @@ SensorMidiProcessor* BopwellStandaloneApp::makeProcessor()
     const auto midi = bopwell::MidiSettings::read (*properties.getUserSettings());
     processor->setMidiNote (midi.note);
     processor->setMidiChannel (midi.channel);
+    bopwell::EngineSwitches::applyTo (*properties.getUserSettings(), *processor);
     processor->setMidiListener (virtualMidi.get());
     processor->setEditorFactory ([shownDesk = desk.get()] (SensorMidiProcessor& shown)
                                  { return new SensorMidiEditor (shown, shownDesk, bopwell::AppPlaces::forThisUser().onboardingMarker); });

@@ -1,6 +1,7 @@
 #include "app/BopwellStandaloneWindow.h"
 
 #include "app/BopwellAudioSettingsContent.h"
+#include "app/EngineSwitches.h"
 #include "app/WindowPlacement.h"
 #include "processor/SensorMidiProcessor.h"
 #include "ui/SensorMidiEditor.h"
@@ -84,6 +85,8 @@ void BopwellStandaloneWindow::timerCallback()
     if (revisions == savedRevisions)
         return;
 
+    if (pluginHolder->settings != nullptr)
+        bopwell::EngineSwitches::store (*pluginHolder->settings, *shown);
     pluginHolder->savePluginState();
     if (auto* file = dynamic_cast<juce::PropertiesFile*> (pluginHolder->settings.get()))
         file->saveIfNeeded();
@@ -116,7 +119,8 @@ void BopwellStandaloneWindow::handleOptionAction (BopwellOptionAction action)
         case BopwellOptionAction::audioSettings: showAudioSettings(); break;
         case BopwellOptionAction::saveSetup: beginExportSetup(); break;
         case BopwellOptionAction::loadSetup: beginImportSetup(); break;
-        case BopwellOptionAction::restoreFactoryCalibration: break; // the editor's own, never handed on
+        case BopwellOptionAction::restoreFactoryCalibration: // the editor's own, never handed on
+        case BopwellOptionAction::steadyDetection: break;
         case BopwellOptionAction::safetyNotice:
             if (auto* editor = shownEditor())
                 editor->showOnboarding();

@@ -3,9 +3,8 @@
 // (settle, quiet, fifteen taps) and then played for a minute; a hit matches a tap when its onset is
 // within 15 ms of the tap. The desks' seeds are fixed, so the table is the same on every run;
 // --seed-offset N shifts them all, to see that the figures hold on other desks of the same kinds.
-#include "processor/ReplayRig.h"
 #include "sensor/platform/DeskActivity.h"
-#include "sensor/platform/DeskModel.h"
+#include "support/DeskPlay.h"
 
 #include <juce_events/juce_events.h>
 
@@ -55,55 +54,6 @@ struct Score
     double falsePerMinute() const { return (hits - matched) * 60.0 / playSeconds; }
 };
 
-class Draw
-{
-public:
-    explicit Draw (std::uint64_t seed) : state (seed * 0x9E3779B97F4A7C15ull + 1) {}
-    double uniform (double low, double high)
-    {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return low + (high - low) * static_cast<double> (state >> 11) / 9007199254740992.0;
-    }
-
-private:
-    std::uint64_t state;
-};
-
-// Taps of a player keeping time loosely: one every 0.6 to 1.4 s, each strength drawn from the range.
-std::vector<DeskTap> steadyTaps (std::uint64_t seed, double weakestG, double firmestG)
-{
-    Draw draw (seed);
-    std::vector<DeskTap> taps;
-    for (double t = 0.5; t < playSeconds - 0.5; t += draw.uniform (0.6, 1.4))
-        taps.push_back ({ t, std::exp (draw.uniform (std::log (weakestG), std::log (firmestG))) });
-    return taps;
-}
-
-// Rolls of three to five even taps 60 to 100 ms apart, two seconds or so between rolls.
-std::vector<DeskTap> rolls (std::uint64_t seed)
-{
-    Draw draw (seed);
-    std::vector<DeskTap> taps;
-    for (double t = 0.5; t < playSeconds - 1.0; t += draw.uniform (1.5, 2.5))
-    {
-        const double strength = draw.uniform (0.012, 0.06);
-        const double spacing = draw.uniform (0.06, 0.1);
-        const int count = static_cast<int> (draw.uniform (3.0, 5.999));
-        for (int i = 0; i < count; ++i)
-            taps.push_back ({ t + i * spacing, strength });
-    }
-    return taps;
-}
-
-class HitTimes final : public HitObserver
-{
-public:
-    void hitFired (const FiredHit& hit) noexcept override { onsetsMs.push_back (static_cast<double> (hit.onsetNs - ReplayRig::originNs) / 1e6); }
-    std::vector<double> onsetsMs;
-};
-
 Score score (const std::vector<double>& tapMs, const std::vector<double>& hitMs)
 {
     Score s;
@@ -114,8 +64,11 @@ Score score (const std::vector<double>& tapMs, const std::vector<double>& hitMs)
     {
         int best = -1;
         for (size_t i = 0; i < tapMs.size(); ++i)
-            if (! taken[i] && std::abs (tapMs[i] - hit) <= matchWindowMs && (best < 0 || std::abs (tapMs[i] - hit) < std::abs (tapMs[static_cast<size_t> (best)] - hit)))
+        {
+            const double distance = std::abs (tapMs[i] - hit);
+            if (! taken[i] && distance <= matchWindowMs && (best < 0 || distance < std::abs (tapMs[static_cast<size_t> (best)] - hit)))
                 best = static_cast<int> (i);
+        }
         if (best >= 0)
         {
             taken[static_cast<size_t> (best)] = true;
@@ -125,81 +78,36 @@ Score score (const std::vector<double>& tapMs, const std::vector<double>& hitMs)
     return s;
 }
 
-// Calibrates on the desk's first part, as the user would, then plays its minute.
 Score play (const Desk& desk, std::uint64_t seedOffset, bool steady)
 {
-    DeskModel::Options options;
-    options.rateHz = rateHz;
-    options.seed = desk.seed + seedOffset;
-    options.surface = desk.surface;
-    DeskModel model (options);
-    const double playStart = desk.calibrated ? std::ceil (model.performCalibration (0.0)) : 1.0;
-
-    std::vector<double> tapMs;
-    for (auto tap : desk.taps ? desk.taps (options.seed) : std::vector<DeskTap> {})
-    {
-        tap.timeSeconds += playStart;
-        tapMs.push_back (tap.timeSeconds * 1000.0);
-        model.addTap (tap);
-    }
-    for (auto tilt : spreadTilts (desk.tilts, playSeconds, options.seed))
-    {
-        tilt.startSeconds += playStart;
-        model.addTilt (tilt);
-    }
-    std::vector<double> keyMs;
-    for (auto keystroke : desk.typing ? typing (playSeconds, options.seed) : std::vector<DeskKeystroke> {})
-    {
-        keystroke.timeSeconds += playStart;
-        keyMs.push_back (keystroke.timeSeconds * 1000.0);
-        model.addKeystroke (keystroke);
-    }
-
-    SampleStream stream;
-    const auto rows = static_cast<size_t> ((playStart + playSeconds) * rateHz);
-    for (size_t i = 0; i < rows; ++i)
-        stream.samples.push_back (model.nextSample());
-
-    ReplayRig rig (stream, rateHz);
-    auto& processor = rig.processor;
-    processor.setSteadyDetection (steady);
-    if (desk.hearsKeys)
-        rig.setKeyPresses (keyMs);
-    HitTimes hits;
-
-    size_t row = 0;
-    if (desk.calibrated)
-    {
-        rig.feed (row++);
-        if (processor.beginCalibration().isNotEmpty())
-            return {};
-        for (; row < rig.rowCount() && static_cast<double> (row) / rateHz < playStart; ++row)
-            rig.feedSupervised (row);
-        processor.superviseTick();
-        processor.runPendingCalibrationAnalysis();
-        if (processor.readStatus().calibrationPhase != CalibrationPhase::accepted)
-            std::fprintf (stderr, "%s: the calibration was not accepted\n", desk.name.c_str());
-    }
-    processor.setHitObserver (&hits);
-    for (; row < rig.rowCount(); ++row)
-        rig.feed (row);
-    processor.setHitObserver (nullptr);
-
-    std::vector<double> played;
-    std::copy_if (hits.onsetsMs.begin(), hits.onsetsMs.end(), std::back_inserter (played), [&] (double t) { return t >= playStart * 1000.0; });
-    return score (tapMs, played);
+    DeskPlay play;
+    play.desk.rateHz = rateHz;
+    play.desk.seed = desk.seed + seedOffset;
+    play.desk.surface = desk.surface;
+    play.calibrate = desk.calibrated;
+    play.playSeconds = playSeconds;
+    play.taps = desk.taps ? desk.taps (play.desk.seed) : std::vector<DeskTap> {};
+    play.tilts = spreadTilts (desk.tilts, playSeconds, play.desk.seed);
+    play.keystrokes = desk.typing ? typing (playSeconds, play.desk.seed) : std::vector<DeskKeystroke> {};
+    play.hearsKeys = desk.hearsKeys;
+    const auto played = playDesk (play, steady);
+    if (desk.calibrated && ! played.calibrated)
+        std::fprintf (stderr, "%s: the calibration was not accepted\n", desk.name.c_str());
+    return score (played.tapMs, played.hitMs);
 }
 
 std::vector<Desk> desks()
 {
-    const auto everyStrength = [] (std::uint64_t seed) { return steadyTaps (seed, 0.008, 0.15); };
-    const auto firm = [] (std::uint64_t seed) { return steadyTaps (seed, 0.08, 0.15); };
+    const auto everyStrength = [] (std::uint64_t seed) { return looseTaps (playSeconds, seed, 0.008, 0.15); };
+    const auto firm = [] (std::uint64_t seed) { return looseTaps (playSeconds, seed, 0.08, 0.15); };
+    const auto soft = [] (std::uint64_t seed) { return looseTaps (playSeconds, seed, 0.006, 0.012); };
+    const auto rolling = [] (std::uint64_t seed) { return rolls (playSeconds, seed); };
     std::vector<Desk> table;
     table.push_back ({ "quiet, factory calibration", false, DeskSurface::factoryFitted(), 11, everyStrength });
     table.push_back ({ "quiet, calibrated", true, DeskSurface::factoryFitted(), 12, everyStrength });
     table.push_back ({ "ringing", true, DeskSurface::slowlyRinging (rateHz), 13, everyStrength });
-    table.push_back ({ "soft taps", true, DeskSurface::factoryFitted(), 14, [] (std::uint64_t seed) { return steadyTaps (seed, 0.006, 0.012); } });
-    table.push_back ({ "rolls", true, DeskSurface::factoryFitted(), 15, rolls });
+    table.push_back ({ "soft taps", true, DeskSurface::factoryFitted(), 14, soft });
+    table.push_back ({ "rolls", true, DeskSurface::factoryFitted(), 15, rolling });
     table.push_back ({ "tilting", true, DeskSurface::factoryFitted(), 16, everyStrength, 12 });
     table.push_back ({ "firm taps while typing", true, DeskSurface::factoryFitted(), 17, firm, 0, true });
     table.push_back ({ "firm taps while typing, keys heard", true, DeskSurface::factoryFitted(), 17, firm, 0, true, true });

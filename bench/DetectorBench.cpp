@@ -26,10 +26,11 @@ std::vector<SensorReader::Sample> busyDesk()
     return samples;
 }
 
-void handleSensorSample (benchmark::State& state)
+void feedTheBusyDesk (benchmark::State& state, bool steady)
 {
     const auto samples = busyDesk();
     bopwell::ReplayRig rig (sensorRateHz);
+    rig.processor.setSteadyDetection (steady);
     rig.feedAfter (periodNs, samples.front());
     rig.processor.setPower (true);
 
@@ -41,12 +42,18 @@ void handleSensorSample (benchmark::State& state)
     }
     state.SetItemsProcessed (state.iterations());
 }
+
+void handleSensorSample (benchmark::State& state) { feedTheBusyDesk (state, true); }
+void handleSensorSampleDescribed (benchmark::State& state) { feedTheBusyDesk (state, false); }
+BENCHMARK (handleSensorSampleDescribed);
 BENCHMARK (handleSensorSample);
 } // namespace
 
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    return bopwell::bench::runAndCompare (argc, argv, "detector", "handleSensorSample",
-                                          { "sensor sample period at 800 Hz", {}, static_cast<double> (periodNs) }, "ns per sample");
+    const bopwell::bench::Peer period { "sensor sample period at 800 Hz", {}, static_cast<double> (periodNs) };
+    return bopwell::bench::runAndCompare (argc, argv,
+                                          { { "detector, as described", "handleSensorSampleDescribed", period, "ns per sample" },
+                                            { "detector", "handleSensorSample", period, "ns per sample" } });
 }

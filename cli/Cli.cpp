@@ -93,7 +93,8 @@ const std::vector<Command>& commands()
           "                    over 0.5 to 3 s (default 0)\n"
           "  --typing          someone types on the laptop throughout: words and sentences at 5 to 9\n"
           "                    keys a second, each key shaking it by 0.5 to 2 mg; the key presses go\n"
-          "                    to a file beside the stream with the extension .keys, for --key-events\n",
+          "                    to a file beside the stream with the extension .keys, which detect,\n"
+          "                    render and record take to hear the keyboard as the app does\n",
           { "out", "seconds", "taps", "seed", "rate", "surface", "calibration", "tilts" },
           runSimulate,
           { "typing" } },

@@ -78,6 +78,7 @@ public:
     // A key press on the keyboard at this engine-clock instant, from any thread: the shake it
     // gives the desk is not a tap.
     void noteKeyPress (std::uint64_t atNs) noexcept { shared.lastKeyPressNs.store (atNs); }
+    void noteKeyPressNow() noexcept { noteKeyPress (clock.nowNs()); }
     // Set before audio flows, or cleared while it does not; the listener must outlive that use.
     void setMidiListener (bopwell::MidiBlockListener* listener) noexcept { midiListener.store (listener); }
 

@@ -17,7 +17,7 @@ namespace
                  line ("Power", "Turn Bopwell on or off"),
                  line ("Calibrate", "Set up for your surface"),
                  line ("Stop", "End every playing sample"),
-                 line ("Options", "Audio settings, save or load a setup, safety and use"),
+                 line ("Options", "Audio settings, steady detection, save or load a setup, safety and use"),
                  line ("Volume", "Main sample output level"),
                  line ("Sensitivity", "Higher values move the hit threshold left"),
                  line ("Cooldown", "Wait before another tap can play"),

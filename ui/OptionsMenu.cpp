@@ -8,8 +8,9 @@ namespace bopwellui
 
 namespace
 {
-    constexpr std::array<std::pair<BopwellOptionAction, const char*>, 6> entries { {
+    constexpr std::array<std::pair<BopwellOptionAction, const char*>, 7> entries { {
         { BopwellOptionAction::audioSettings, "Audio Settings" },
+        { BopwellOptionAction::steadyDetection, "Steady detection" },
         { BopwellOptionAction::saveSetup, "Save Setup" },
         { BopwellOptionAction::loadSetup, "Load Setup" },
         { BopwellOptionAction::restoreFactoryCalibration, "Restore Factory Calibration" },
@@ -21,7 +22,7 @@ namespace
     int itemIdFor (BopwellOptionAction action) { return static_cast<int> (action) + 1; }
 } // namespace
 
-std::vector<PopupMenuItem> optionsMenuItems()
+std::vector<PopupMenuItem> optionsMenuItems (const OptionTicks& ticks)
 {
     std::vector<PopupMenuItem> items;
     for (const auto& [action, text] : entries)
@@ -29,6 +30,8 @@ std::vector<PopupMenuItem> optionsMenuItems()
         PopupMenuItem item;
         item.id = itemIdFor (action);
         item.text = text;
+        if (action == BopwellOptionAction::steadyDetection && ticks.steadyDetection)
+            item.rightText = menuCheckMark();
         items.push_back (item);
     }
     return items;

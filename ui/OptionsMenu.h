@@ -10,6 +10,7 @@
 enum class BopwellOptionAction
 {
     audioSettings,
+    steadyDetection,
     saveSetup,
     loadSetup,
     restoreFactoryCalibration,
@@ -20,7 +21,13 @@ enum class BopwellOptionAction
 namespace bopwellui
 {
 
-std::vector<PopupMenuItem> optionsMenuItems();
+// The switches the menu ticks, as they stand when it opens.
+struct OptionTicks
+{
+    bool steadyDetection = false;
+};
+
+std::vector<PopupMenuItem> optionsMenuItems (const OptionTicks& ticks);
 
 // The action of a menu row's id; nothing for an id the menu never made.
 std::optional<BopwellOptionAction> optionActionForItem (int itemId);

@@ -127,12 +127,23 @@ void SensorMidiEditor::optionChosen (BopwellOptionAction action)
     // Audio, files and the window belong to a window; an editor shown without one has only these.
     if (action == BopwellOptionAction::restoreFactoryCalibration)
         calibration.confirmFactoryCalibration();
+    else if (action == BopwellOptionAction::steadyDetection)
+        toggleSteadyDetection();
     else if (onOptionAction != nullptr)
         onOptionAction (action);
     else if (action == BopwellOptionAction::safetyNotice)
         showOnboarding();
     else if (action == BopwellOptionAction::about)
         showAbout();
+}
+
+void SensorMidiEditor::toggleSteadyDetection()
+{
+    const bool on = ! processor.readStatus().steadyDetection;
+    processor.setSteadyDetection (on);
+    juce::String said = on ? "Steady detection on: one sound per tap, none for tilts or typing" : "Steady detection off: every crossing plays";
+    transientStatus.set (said);
+    announcer (said, bopwellui::AnnouncementPriority::medium);
 }
 
 void SensorMidiEditor::showAbout() { bopwellui::showAbout (presentDialog, this); }
@@ -245,7 +256,11 @@ bool SensorMidiEditor::keyPressed (const juce::KeyPress& key)
     }
     const auto strength = bopwellui::virtualDeskStrengthForKey (key.getTextCharacter());
     if (desk == nullptr || ! strength || key.getModifiers().isAnyModifierKeyDown())
+    {
+        // Any other key shook the laptop it was typed on; steady detection keeps that from playing.
+        processor.noteKeyPressNow();
         return false;
+    }
     desk->tap (*strength);
     return true;
 }

@@ -90,6 +90,7 @@ private:
     void refreshTexts (const bopwell::ProcessorStatus& status);
     void announceEvent (const bopwell::ProcessorStatus& status);
     void optionChosen (BopwellOptionAction action);
+    void toggleSteadyDetection();
     void dismissOnboarding();
     void setHoverHelp (bopwellui::ControlHelp help);
     juce::String lineFor (bopwellui::ControlHelp help) const;

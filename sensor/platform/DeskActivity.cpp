@@ -32,6 +32,30 @@ namespace
     };
 } // namespace
 
+std::vector<DeskTap> looseTaps (double seconds, std::uint64_t seed, double weakestG, double firmestG)
+{
+    Draw draw (seed);
+    std::vector<DeskTap> taps;
+    for (double t = 0.5; t < seconds - 0.5; t += draw.uniform (0.6, 1.4))
+        taps.push_back ({ t, std::exp (draw.uniform (std::log (weakestG), std::log (firmestG))) });
+    return taps;
+}
+
+std::vector<DeskTap> rolls (double seconds, std::uint64_t seed)
+{
+    Draw draw (seed);
+    std::vector<DeskTap> taps;
+    for (double t = 0.5; t < seconds - 1.0; t += draw.uniform (1.5, 2.5))
+    {
+        const double strength = draw.uniform (0.012, 0.06);
+        const double spacing = draw.uniform (0.06, 0.1);
+        const int count = draw.whole (3, 5);
+        for (int i = 0; i < count; ++i)
+            taps.push_back ({ t + i * spacing, strength });
+    }
+    return taps;
+}
+
 std::vector<DeskTilt> spreadTilts (int count, double seconds, std::uint64_t seed)
 {
     Draw draw (seed);

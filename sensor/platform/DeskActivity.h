@@ -12,6 +12,13 @@ namespace bopwell
 // same seed always gives the same desk. Drawn from a generator of its own, so the sensor noise of
 // a desk stays the same with or without them.
 
+// A player keeping time loosely: a tap every 0.6 to 1.4 s, each as strong as a draw between the
+// weakest and the firmest (evenly in the logarithm, as loudness goes).
+std::vector<DeskTap> looseTaps (double seconds, std::uint64_t seed, double weakestG, double firmestG);
+
+// Rolls of three to five even taps 60 to 100 ms apart, about two seconds between rolls.
+std::vector<DeskTap> rolls (double seconds, std::uint64_t seed);
+
 // Tilts spread evenly over the stream, each 0.005 to 0.05 g over 0.5 to 3 s in a random direction.
 std::vector<DeskTilt> spreadTilts (int count, double seconds, std::uint64_t seed);
 

@@ -298,6 +298,72 @@ TEST_F (CliTest, CalibrateSaysWhyTheQuietCheckFailedAsTheAppWould)
     }
 }
 
+TEST_F (CliTest, SteadyDetectionPlaysEachTapOnceWhereTheDescribedDetectorAddsItsGhosts)
+{
+    const auto calibration = path ("quiet.csv");
+    ASSERT_EQ (runCli ({ "simulate", "--seconds", "36", "--taps", "none", "--calibration", "0", "--out", calibration }).status, 0);
+    ASSERT_EQ (runCli ({ "calibrate", calibration, "--save-setup", path ("desk") }).status, 0);
+    const auto setup = path ("desk.bopwellsetup");
+    const auto taps = path ("five.csv");
+    ASSERT_EQ (runCli ({ "simulate", "--seconds", "6", "--taps", "0.5,1.5,2.5,3.5,4.5", "--out", taps }).status, 0);
+
+    const auto steady = lines (runCli ({ "detect", taps, "--setup", setup }).out);
+    const auto described = lines (runCli ({ "detect", taps, "--setup", setup, "--described" }).out);
+    ASSERT_EQ (steady.size(), 1u + 5u);
+    ASSERT_EQ (described.size(), 1u + 10u);
+    // The taps' own rows are the described detector's, byte for byte; its every other row is a ghost.
+    for (size_t tap = 0; tap < 5; ++tap)
+        EXPECT_EQ (steady[1 + tap], described[1 + 2 * tap]);
+
+    const auto rendered = runCli ({ "render", taps, "--setup", setup, "--out", path ("five.wav") });
+    EXPECT_TRUE (rendered.out.starts_with ("{\"hits\":5,\"hitsAccepted\":5,")) << rendered.out;
+}
+
+TEST_F (CliTest, KeyPressesFromASimulatedTypistSilenceTheTyping)
+{
+    const auto typing = path ("typing.csv");
+    const auto made = runCli ({ "simulate", "--seconds", "20", "--taps", "none", "--typing", "--out", typing });
+    ASSERT_EQ (made.status, 0) << made.err;
+    const auto keys = path ("typing.keys");
+    EXPECT_NE (made.out.find ("key presses to " + keys + "."), std::string::npos) << made.out;
+
+    EXPECT_GT (lines (runCli ({ "detect", typing, "--described" }).out).size(), 1u + 20u);
+    EXPECT_EQ (lines (runCli ({ "detect", typing, "--key-events", keys }).out).size(), 1u);
+}
+
+TEST_F (CliTest, AKeyPressFileThatCannotBeUsedIsRefusedWithItsLine)
+{
+    const auto write = [this] (const char* name, const char* text)
+    {
+        const auto file = path (name);
+        EXPECT_TRUE (juce::File (file).replaceWithText (text));
+        return file;
+    };
+    const auto stream = path ("s.csv");
+    ASSERT_EQ (runCli ({ "simulate", "--seconds", "1", "--out", stream }).status, 0);
+    const auto missing = path ("missing.keys");
+    struct Case
+    {
+        std::string file;
+        std::string message;
+    };
+    const std::vector<Case> cases {
+        { write ("word.keys", "# typed\n12.5\nsoon\n"), "Line 3 of the key presses is not a time in milliseconds: \"soon\".\n" },
+        { write ("back.keys", "20\n10\n"), "Line 2 of the key presses goes back in time.\n" },
+        { write ("nan.keys", "nan\n"), "Line 1 of the key presses is not a time in milliseconds: \"nan\".\n" },
+        { write ("long.keys", (std::string (70, '1') + "\n").c_str()), "Line 1 of the key presses is longer than 64 bytes.\n" },
+        { missing, "Could not open the key press file \"" + missing + "\".\n" },
+        { folder.getFullPathName().toStdString(), "Could not read the key press file \"" + folder.getFullPathName().toStdString() + "\": it is not a regular file.\n" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = runCli ({ "detect", stream, "--key-events", c.file });
+        EXPECT_EQ (result.status, 1) << c.file;
+        EXPECT_EQ (result.err, c.message);
+    }
+    EXPECT_EQ (runCli ({ "detect", stream, "--key-events", write ("fine.keys", "\n# none yet\n 5 \n5\n+7.25\r\n") }).status, 0);
+}
+
 TEST_F (CliTest, ACalibrationSavedAsASetupDrivesDetectAndRender)
 {
     const auto calibration = path ("calibration.csv");

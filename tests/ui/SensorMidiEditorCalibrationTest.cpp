@@ -327,7 +327,7 @@ TEST_F (CalibrationScreens, OnScreenRestoringTheFactoryCalibrationDuringACalibra
     auto* menu =
         dynamic_cast<BopwellPopupMenu*> (juce::Desktop::getInstance().getComponent (juce::Desktop::getInstance().getNumComponents() - 1));
     ASSERT_NE (menu, nullptr);
-    menu->getRow (3)->triggerClick(); // Restore Factory Calibration
+    menu->getRow (4)->triggerClick(); // Restore Factory Calibration
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
     ASSERT_EQ (dialogs.back().title, "Restore factory calibration?");

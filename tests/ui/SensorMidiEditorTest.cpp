@@ -350,7 +350,8 @@ TEST_F (EditorFixture, OnScreenTheOptionsKeyTogglesItsMenuAndHandsChoicesToTheWi
     EXPECT_FALSE (editor->isOptionsMenuOpen());
     EXPECT_FALSE (options.looksPressed());
 
-    for (const auto row : { 5, 3 }) // About, then Restore Factory Calibration
+    const bool steadyBefore = h.processor.readStatus().steadyDetection;
+    for (const auto row : { 6, 1, 4 }) // About, Steady detection, then Restore Factory Calibration
     {
         options.triggerClick();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
@@ -362,7 +363,8 @@ TEST_F (EditorFixture, OnScreenTheOptionsKeyTogglesItsMenuAndHandsChoicesToTheWi
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     }
     EXPECT_EQ (handed, (std::vector<BopwellOptionAction> { BopwellOptionAction::about }))
-        << "the factory calibration stays with the editor";
+        << "the factory calibration and steady detection stay with the editor";
+    EXPECT_NE (h.processor.readStatus().steadyDetection, steadyBefore);
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     editor->removeFromDesktop();

@@ -26,6 +26,13 @@ struct PopupMenuItem
     int indent = 0;
 };
 
+// What marks the row that is on or chosen, in its right-hand text.
+inline const juce::String& menuCheckMark()
+{
+    static const auto mark = juce::String::fromUTF8 ("\xe2\x9c\x93"); // U+2713
+    return mark;
+}
+
 // The width of a text in the menu's font, plain or bold, at design size.
 using MenuTextWidth = std::function<float (const juce::String& text, bool bold)>;
 

@@ -97,7 +97,7 @@ void HeaderPanel::optionsPressed()
         return;
     }
     optionsMenu = std::make_unique<BopwellPopupMenu>();
-    optionsMenu->setItems (optionsMenuItems());
+    optionsMenu->setItems (optionsMenuItems ({ services.processor.readStatus().steadyDetection }));
     optionsMenu->onDismiss = [this] { optionsKey.setHeld (false); };
     optionsMenu->onSelect = [this] (int itemId)
     {

@@ -10,8 +10,6 @@ namespace
     constexpr int separatorHeight = 9;
     constexpr int packIndent = 8;
 
-    const juce::String checkMark = juce::String::fromUTF8 ("\xe2\x9c\x93"); // U+2713
-
     PopupMenuItem sectionHeader (int id, const juce::String& text, bool expanded)
     {
         PopupMenuItem item;
@@ -29,7 +27,7 @@ namespace
         PopupMenuItem item;
         item.id = id;
         item.text = name;
-        item.rightText = current ? checkMark : juce::String();
+        item.rightText = current ? menuCheckMark() : juce::String();
         item.rowHeight = height;
         item.indent = packIndent;
         return item;
