@@ -36,6 +36,8 @@ int runPack (const CliArgs& args, std::ostream& out, std::ostream& err);
 int runCapture (const CliArgs& args, std::ostream& out, std::ostream& err);
 int runSetup (const CliArgs& args, std::ostream& out, std::ostream& err);
 int runRecord (const CliArgs& args, std::ostream& out, std::ostream& err);
+int runSensors (const CliArgs& args, std::ostream& out, std::ostream& err);
+int runFakeSensor (const CliArgs& args, std::ostream& out, std::ostream& err);
 
 // The outcome of writing a setup file: the alert the app would show, or the path written and its size.
 struct SavedSetup
