@@ -2,6 +2,7 @@
 
 #include "IioFixtures.h"
 #include "processor/ReplayRig.h"
+#include "processor/SensorMidiProcessor.h"
 #include "sensor/SensorReader.h"
 #include "sensor/iio/FakeAccelerometerFeed.h"
 #include "sensor/iio/IioMessages.h"
@@ -384,4 +385,45 @@ TEST (IioMotionSource, MeasuresTheRateFromTheTimestamps)
     // Read far faster than real time, the rate is still the sensor's own.
     EXPECT_NEAR (rig.reader.getSampleRateHz(), 400.0, 0.5);
     EXPECT_EQ (rig.source.scansMissed(), 0u);
+}
+
+// The whole lifecycle on a real desk: Power comes on by itself once the accelerometer delivers, its
+// removal turns Power off as a lost sensor, and Retry Sensor plays it again once it is back.
+TEST (IioMotionSource, TheProcessorLosesARemovedAccelerometerAndRetryFindsItBack)
+{
+    SourceRig rig ({ .shape = DriverShape::hidSensor });
+    FakeAccelerometerFeed feed (rig.fake, {}, FakeAccelerometerFeed::Pace::realTime);
+    rig.feed (feed);
+    SensorMidiProcessor processor (EngineClock::steady(), rig.platform);
+    processor.prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (test::eventually (
+        [&]
+        {
+            processor.superviseTick();
+            return processor.readStatus().powerOn;
+        }));
+    EXPECT_NEAR (processor.readStatus().sensorRateHz, 1000.0, 1.0);
+
+    rig.fake.remove();
+    rig.stopFeed();
+    ASSERT_TRUE (test::eventually (
+        [&]
+        {
+            processor.superviseTick();
+            return ! processor.readStatus().powerOn;
+        }));
+    EXPECT_TRUE (processor.readStatus().sensorFailed);
+    EXPECT_STREQ (processor.readStatus().sensorErrorMessage, messages::removed);
+
+    ASSERT_EQ (rig.fake.build(), "");
+    rig.feed (feed);
+    processor.retrySensor();
+    EXPECT_TRUE (test::eventually (
+        [&]
+        {
+            processor.superviseTick();
+            return processor.setPower (true); // refused until the sensor delivers again
+        }));
+    EXPECT_FALSE (processor.readStatus().sensorFailed);
+    EXPECT_STREQ (processor.readStatus().sensorErrorMessage, "");
 }
