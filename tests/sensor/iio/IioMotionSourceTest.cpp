@@ -6,6 +6,7 @@
 #include "sensor/SensorReader.h"
 #include "sensor/iio/FakeAccelerometerFeed.h"
 #include "sensor/iio/IioMessages.h"
+#include "support/AllocationCounter.h"
 #include "support/Eventually.h"
 
 #include <gtest/gtest.h>
@@ -426,4 +427,39 @@ TEST (IioMotionSource, TheProcessorLosesARemovedAccelerometerAndRetryFindsItBack
         }));
     EXPECT_FALSE (processor.readStatus().sensorFailed);
     EXPECT_STREQ (processor.readStatus().sensorErrorMessage, "");
+}
+
+// The sensor thread allocates nothing per scan, buffered or polled: reading, carrying, decoding,
+// measuring and handing on.
+TEST (IioMotionSource, StreamingAllocatesNothing)
+{
+    for (const bool polled : { false, true })
+    {
+        SCOPED_TRACE (polled ? "polled" : "buffered");
+        SourceRig rig ({ .shape = DriverShape::hidSensor });
+        if (polled)
+            rig.files.refuseOpen (EBUSY);
+        FakeAccelerometerFeed feed (rig.fake, {}, FakeAccelerometerFeed::Pace::asFastAsRead);
+        rig.feed (feed);
+
+        constexpr std::size_t countFrom = 20, countTo = 220;
+        std::atomic<std::size_t> seen { 0 };
+        std::atomic<long> allocations { -1 };
+        std::optional<test::AllocationCounter> counter;
+        rig.reader.start (
+            [&] (const SensorReader::Sample&)
+            {
+                const auto at = ++seen;
+                if (at == countFrom)
+                    counter.emplace();
+                else if (at == countTo)
+                {
+                    allocations.store (static_cast<long> (counter->allocations()));
+                    counter.reset();
+                }
+            });
+        ASSERT_TRUE (test::eventually ([&] { return allocations.load() >= 0; }));
+        rig.reader.stop();
+        EXPECT_EQ (allocations.load(), 0);
+    }
 }
