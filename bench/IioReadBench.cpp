@@ -39,8 +39,9 @@ void decodeAndHandOnOneScan (benchmark::State& state)
     const FakeAccelerometer fake ("/nowhere", { .shape = DriverShape::hidSensor, .bigEndian = true });
     const auto bytes = hubScans (fake, 800);
     const ChannelType axis { true, true, 32, 32, 1, 0 };
+    const AxisScaling hub { 0.000009806650 };
     const ScanDecoder decoder (*layoutScan ({ { 0, axis }, { 1, axis }, { 2, axis }, { 3, { false, true, 64, 64, 1, 0 } } }),
-                               { { { 0.000009806650 }, { 0.000009806650 }, { 0.000009806650 } } }, { 0, 1, 0, -1, 0, 0, 0, 0, 1 }, true);
+                               { { hub, hub, hub }, { 0, 1, 0, -1, 0, 0, 0, 0, 1 } }, true);
     ScanCarry carry (decoder.scanBytes());
     TimestampWatch timestamps;
     SampleAssembler assembler;
@@ -52,7 +53,7 @@ void decodeAndHandOnOneScan (benchmark::State& state)
         carry.feed (bytes.data() + at, decoder.scanBytes(),
                     [&] (const std::uint8_t* scan)
                     {
-                        assembler.accelerometerReport (decoder.accelerationG (scan),
+                        assembler.accelerometerReport (decoder.axes (scan),
                                                        [&] (const SensorReader::Sample& sample) { sink += sample.accelZ; });
                         benchmark::DoNotOptimize (timestamps.scanAt (decoder.timestampNs (scan)));
                     });

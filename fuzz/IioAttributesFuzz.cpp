@@ -25,14 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             auto layout = layoutScan ({ { 0, *type }, { 1, *type }, { 2, *type }, { 3, { false, true, 64, 64, 1, 0 } } });
             if (! layout)
                 break;
-            const ScanDecoder decoder (*layout, { { { 0.01, 1.0 }, { 0.01, 1.0 }, { 0.01, 1.0 } } }, identityMountMatrix, true);
+            const ScanDecoder decoder (*layout, { { { { 0.01, 1.0 }, { 0.01, 1.0 }, { 0.01, 1.0 } } } }, true);
             ScanCarry carry (decoder.scanBytes());
             TimestampWatch timestamps;
             const auto* scans = data + 1 + newline + 1;
             carry.feed (scans, size - 1 - newline - 1,
                         [&] (const std::uint8_t* scan)
                         {
-                            [[maybe_unused]] const auto g = decoder.accelerationG (scan);
+                            [[maybe_unused]] const auto g = decoder.axes (scan);
                             timestamps.scanAt (decoder.timestampNs (scan));
                         });
             break;

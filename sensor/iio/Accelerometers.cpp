@@ -1,6 +1,7 @@
 #include "sensor/iio/Accelerometers.h"
 
 #include "engine/SensorRate.h"
+#include "sensor/iio/ScanDecoder.h"
 #include "sensor/iio/ScanFormat.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@ namespace bopwell::iio
 
 namespace
 {
-    constexpr double standardGravity = 9.80665;
     // The motion sensors of older laptops are input devices polled about twenty times a second:
     // fine for turning a screen, far too slow for a tap.
     constexpr double inputStyleRateHz = 20.0;

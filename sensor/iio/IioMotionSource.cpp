@@ -100,8 +100,7 @@ namespace
         return named;
     }
 
-    std::optional<ScanDecoder> readDecoder (IioFiles& files, const std::string& folder, bool timestamped,
-                                            const std::array<AxisScaling, 3>& scaling, const MountMatrix& matrix)
+    std::optional<ScanDecoder> readDecoder (IioFiles& files, const std::string& folder, bool timestamped, const AxesConversion& toG)
     {
         std::vector<std::string> channels { "in_accel_x", "in_accel_y", "in_accel_z" };
         if (timestamped)
@@ -118,15 +117,7 @@ namespace
         auto layout = layoutScan (scan);
         if (! layout)
             return std::nullopt;
-        return ScanDecoder (std::move (*layout), scaling, matrix, timestamped);
-    }
-
-    std::array<double, 3> scaled (const std::array<double, 3>& raw, const std::array<AxisScaling, 3>& scaling, const MountMatrix& matrix)
-    {
-        std::array<double, 3> g {};
-        for (std::size_t axis = 0; axis < 3; ++axis)
-            g[axis] = (raw[axis] + scaling[axis].offset) * scaling[axis].scale / standardGravity;
-        return applyMountMatrix (matrix, g);
+        return ScanDecoder (std::move (*layout), toG, timestamped);
     }
 } // namespace
 
@@ -182,8 +173,7 @@ const char* IioMotionSource::run (platform::MotionSink& sink, const std::atomic<
     const auto readScales = readScaling (files, found->folder());
     if (! readScales)
         return messages::noScale;
-    scaling = *readScales;
-    mountMatrix = readMountMatrix (files, found->folder());
+    toG = { *readScales, readMountMatrix (files, found->folder()) };
 
     if (found->buffered && found->usability == Usability::usable)
     {
@@ -239,7 +229,7 @@ IioMotionSource::Outcome IioMotionSource::runBuffered (const Accelerometer& sens
         if (const int error = tune ("buffer/watermark", watermarkScans))
             return refused (error);
 
-    const auto decoder = readDecoder (files, folder, timestamped, scaling, mountMatrix);
+    const auto decoder = readDecoder (files, folder, timestamped, toG);
     if (! decoder)
         return { messages::unreadableScans, false };
 
@@ -270,7 +260,7 @@ const char* IioMotionSource::streamScans (ScanReader& reader, const ScanDecoder&
     arrivals.start (clock.nowNs(), 0);
     const auto deliver = [&] (const std::uint8_t* scan)
     {
-        sink.accelerometer (decoder.accelerationG (scan));
+        sink.accelerometer (decoder.axes (scan));
         ++scans;
         if (decoder.hasTimestamp())
             if (const auto rate = timestamps.scanAt (decoder.timestampNs (scan)))
@@ -338,7 +328,7 @@ const char* IioMotionSource::runPolled (const Accelerometer& sensor, platform::M
                 return messages::readFailed;
             raw[axis] = *value;
         }
-        sink.accelerometer (scaled (raw, scaling, mountMatrix));
+        sink.accelerometer (toG (raw));
         if (const auto rate = arrivals.update (clock.nowNs(), ++readings))
             sink.rateMeasured (*rate);
 

@@ -49,8 +49,7 @@ private:
     IioFiles& files;
     std::string id;
     EngineClock& clock;
-    std::array<AxisScaling, 3> scaling {};
-    MountMatrix mountMatrix = identityMountMatrix;
+    AxesConversion toG;
 
     std::atomic<const char*> runNote { "" };
     std::atomic<std::uint64_t> missed { 0 };

@@ -5,21 +5,25 @@
 namespace bopwell::iio
 {
 
-ScanDecoder::ScanDecoder (ScanLayout scanLayout, const std::array<AxisScaling, 3>& scaling, const MountMatrix& mountMatrix,
-                          bool hasTimestamp) :
-    layout (std::move (scanLayout)), axes (scaling), matrix (mountMatrix), timestamped (hasTimestamp)
+std::array<double, 3> AxesConversion::operator() (const std::array<double, 3>& counts) const noexcept
+{
+    std::array<double, 3> converted {};
+    for (std::size_t axis = 0; axis < 3; ++axis)
+        converted[axis] = (counts[axis] + axes[axis].offset) * axes[axis].scale * unitsPerSiUnit;
+    return applyMountMatrix (matrix, converted);
+}
+
+ScanDecoder::ScanDecoder (ScanLayout scanLayout, const AxesConversion& conversion, bool hasTimestamp) :
+    layout (std::move (scanLayout)), convert (conversion), timestamped (hasTimestamp)
 {
 }
 
-std::array<double, 3> ScanDecoder::accelerationG (const std::uint8_t* scan) const noexcept
+std::array<double, 3> ScanDecoder::axes (const std::uint8_t* scan) const noexcept
 {
-    std::array<double, 3> g {};
+    std::array<double, 3> counts {};
     for (std::size_t axis = 0; axis < 3; ++axis)
-    {
-        const auto raw = static_cast<double> (readElement (scan, layout.elements[axis]));
-        g[axis] = (raw + axes[axis].offset) * axes[axis].scale / standardGravity;
-    }
-    return applyMountMatrix (matrix, g);
+        counts[axis] = static_cast<double> (readElement (scan, layout.elements[axis]));
+    return convert (counts);
 }
 
 std::int64_t ScanDecoder::timestampNs (const std::uint8_t* scan) const noexcept

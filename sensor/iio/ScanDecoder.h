@@ -15,30 +15,39 @@ namespace bopwell::iio
 
 inline constexpr double standardGravity = 9.80665;
 
-// How one axis's counts become m/s²: (raw + offset) × scale.
+// How one axis's counts become SI units (m/s², rad/s): (raw + offset) × scale.
 struct AxisScaling
 {
     double scale = 1.0;
     double offset = 0.0;
 };
 
-// Reads the acceleration (in g, turned by the mount matrix) and the timestamp out of one scan.
+// Three axes' counts in the units the reader wants (g for acceleration), turned by the mount matrix.
+struct AxesConversion
+{
+    std::array<AxisScaling, 3> axes {};
+    MountMatrix matrix = identityMountMatrix;
+    double unitsPerSiUnit = 1.0 / standardGravity;
+
+    std::array<double, 3> operator() (const std::array<double, 3>& counts) const noexcept;
+};
+
+// Reads the three axes (converted) and the timestamp out of one scan.
 class ScanDecoder
 {
 public:
     // The layout's elements are x, y, z and, when hasTimestamp, the timestamp, in that order.
-    ScanDecoder (ScanLayout layout, const std::array<AxisScaling, 3>& scaling, const MountMatrix& mountMatrix, bool hasTimestamp);
+    ScanDecoder (ScanLayout layout, const AxesConversion& conversion, bool hasTimestamp);
 
     std::size_t scanBytes() const noexcept { return layout.scanBytes; }
     bool hasTimestamp() const noexcept { return timestamped; }
 
-    std::array<double, 3> accelerationG (const std::uint8_t* scan) const noexcept;
+    std::array<double, 3> axes (const std::uint8_t* scan) const noexcept;
     std::int64_t timestampNs (const std::uint8_t* scan) const noexcept;
 
 private:
     ScanLayout layout;
-    std::array<AxisScaling, 3> axes;
-    MountMatrix matrix;
+    AxesConversion convert;
     bool timestamped;
 };
 

@@ -15,7 +15,7 @@ ScanDecoder bmc150Decoder (const MountMatrix& matrix = identityMountMatrix, doub
     const ChannelType axis { false, true, 12, 16, 1, 4 };
     auto layout = layoutScan ({ { 0, axis }, { 1, axis }, { 2, axis }, { 3, { false, true, 64, 64, 1, 0 } } });
     const AxisScaling scaling { 0.009582, offset };
-    return ScanDecoder (*layout, { scaling, scaling, scaling }, matrix, true);
+    return ScanDecoder (*layout, { { scaling, scaling, scaling }, matrix }, true);
 }
 } // namespace
 
@@ -25,7 +25,7 @@ TEST (ScanDecoder, ScalesCountsToG)
     const std::uint8_t scan[16] { 0x00, 0x40, 0x00, 0x00, 0x00, 0xC0, 0, 0, 0x00, 0xF2, 0x05, 0x2A, 0x01, 0x00, 0x00, 0x00 };
     const auto decoder = bmc150Decoder();
     EXPECT_EQ (decoder.scanBytes(), 16u);
-    const auto g = decoder.accelerationG (scan);
+    const auto g = decoder.axes (scan);
     EXPECT_DOUBLE_EQ (g[0], 1024 * 0.009582 / standardGravity);
     EXPECT_DOUBLE_EQ (g[1], 0.0);
     EXPECT_DOUBLE_EQ (g[2], -1024 * 0.009582 / standardGravity);
@@ -36,7 +36,7 @@ TEST (ScanDecoder, AddsTheOffsetBeforeScalingAndTurnsByTheMountMatrix)
 {
     const std::uint8_t scan[16] { 0x00, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
     const auto decoder = bmc150Decoder ({ 0, 1, 0, -1, 0, 0, 0, 0, 1 }, 24.0);
-    const auto g = decoder.accelerationG (scan);
+    const auto g = decoder.axes (scan);
     const double perCount = 0.009582 / standardGravity;
     EXPECT_DOUBLE_EQ (g[0], 24 * perCount);           // the machine's X is the sensor's Y
     EXPECT_DOUBLE_EQ (g[1], -(1024 + 24) * perCount); // its Y the sensor's X reversed
@@ -58,8 +58,8 @@ TEST (ScanDecoder, EncodedDeskMotionComesBackInEveryDriverShape)
                 if (timestamp)
                     channels.push_back ({ 3, { false, true, 64, 64, 1, 0 } });
                 const double scale = shape == DriverShape::hidSensor ? 0.000009806650 : shape == DriverShape::bmc150 ? 0.009582 : 0.009576;
-                const ScanDecoder decoder (*layoutScan (channels), { { { scale }, { scale }, { scale } } }, identityMountMatrix, timestamp);
-                const auto g = decoder.accelerationG (scan.data());
+                const ScanDecoder decoder (*layoutScan (channels), { { { { scale }, { scale }, { scale } } } }, timestamp);
+                const auto g = decoder.axes (scan.data());
                 const double resolution = scale / standardGravity;
                 EXPECT_NEAR (g[0], 0.25, resolution) << static_cast<int> (shape) << bigEndian << timestamp;
                 EXPECT_NEAR (g[1], -0.5, resolution);
