@@ -266,7 +266,7 @@ const std::vector<Command>& commands()
         { "fake-sensor",
           "stand in a fake IIO accelerometer, fed by the simulated desk",
           "Usage: bopwell-cli fake-sensor --root DIR [--driver hid-sensor|bmc150|st_accel] [--endian le|be]\n"
-          "                               [--no-timestamp] [--device N] [--label accel-base|accel-display]\n"
+          "                               [--no-timestamp] [--gyroscope] [--device N] [--label accel-base|accel-display]\n"
           "                               [--seconds S] [--taps T[:G],... | --tap-every S] [--seed N] [--remove]\n"
           "\n"
           "Builds under DIR (which stands for /) the sysfs folder of an accelerometer shaped as the driver's,\n"
@@ -280,6 +280,7 @@ const std::vector<Command>& commands()
           "                    (12-bit axes)\n"
           "  --endian le|be    byte order of the scans (default le)\n"
           "  --no-timestamp    scans without the timestamp channel\n"
+          "  --gyroscope       a gyroscope on the same chip too, as the next device\n"
           "  --device N        its number: iio:deviceN (default 0)\n"
           "  --label TEXT      the label a convertible gives it\n"
           "  --seconds S       how long to run (default: until interrupted)\n"
@@ -290,7 +291,7 @@ const std::vector<Command>& commands()
           "  --remove          take the device away when done, as an unplugged one goes\n",
           { "root", "driver", "endian", "device", "label", "seconds", "taps", "tap-every", "seed" },
           runFakeSensor,
-          { "no-timestamp", "remove" } },
+          { "no-timestamp", "gyroscope", "remove" } },
     };
     return table;
 }

@@ -50,6 +50,7 @@ int runFakeSensor (const CliArgs& args, std::ostream& out, std::ostream& err)
         options.bigEndian = true;
     }
     options.timestamp = ! args.flag ("no-timestamp");
+    options.gyroscope = args.flag ("gyroscope");
     options.label = args.text ("label").value_or ("");
 
     double seconds = 0.0, tapEvery = 2.0;

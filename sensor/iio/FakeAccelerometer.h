@@ -30,6 +30,7 @@ struct FakeAccelerometerOptions
     bool timestamp = true;
     int deviceNumber = 0;
     std::string label {}; // "accel-base", "accel-display" or none
+    bool gyroscope = false; // a gyroscope on the same chip, as the next device
 };
 
 class FakeAccelerometer
@@ -42,23 +43,46 @@ public:
     // Takes the device away, as an unplugged or unbound sensor goes (the FIFO's writer closes too).
     void remove() const;
 
-    std::string id() const { return "iio:device" + std::to_string (opts.deviceNumber); }
-    std::string folder() const;
-    std::string fifoPath() const;
-    std::size_t scanBytes() const noexcept { return layout.scanBytes; }
+    std::string id() const { return deviceId (opts.deviceNumber); }
+    std::string folder() const { return folderOf (id()); }
+    std::string fifoPath() const { return fifoOf (id()); }
+    std::size_t scanBytes() const noexcept { return accelerometer.layout.scanBytes; }
     // What the device's attributes say now: the rate Bopwell chose, whether it enabled the buffer.
     double rateHz() const;
-    bool bufferEnabled() const;
+    bool bufferEnabled() const { return enabled (id()); }
 
     // One scan carrying the acceleration, in this shape's counts, stored as its type says.
     std::vector<std::uint8_t> encode (const std::array<double, 3>& g, std::int64_t timestampNs) const;
 
+    // The gyroscope beside it, when asked for: the next device of the same chip.
+    bool hasGyroscope() const noexcept { return opts.gyroscope; }
+    std::string gyroscopeId() const { return deviceId (opts.deviceNumber + 1); }
+    std::string gyroscopeFifoPath() const { return fifoOf (gyroscopeId()); }
+    bool gyroscopeBufferEnabled() const { return enabled (gyroscopeId()); }
+    std::vector<std::uint8_t> encodeRotation (const std::array<double, 3>& degreesPerSecond, std::int64_t timestampNs) const;
+
 private:
+    struct Channels
+    {
+        ChannelType axis;
+        double scale = 0.0; // SI units per count
+        ScanLayout layout;
+    };
+
+    static std::string deviceId (int number) { return "iio:device" + std::to_string (number); }
+    std::string folderOf (const std::string& device) const;
+    std::string fifoOf (const std::string& device) const;
+    std::string chipFolder() const;
+    bool enabled (const std::string& device) const;
+    Channels channelsOf (ChannelType axis, double scale) const;
+    std::string buildDevice (const std::string& device, const std::string& name, const std::string& channel, const Channels& channels,
+                             const std::string& trigger) const;
+    std::vector<std::uint8_t> encodeAxes (const Channels& channels, const std::array<double, 3>& siValues, std::int64_t timestampNs) const;
+
     std::string root;
     FakeAccelerometerOptions opts;
-    ChannelType axisType;
-    double scale = 0.0;
-    ScanLayout layout;
+    Channels accelerometer;
+    Channels gyroscope;
 };
 
 } // namespace bopwell::iio

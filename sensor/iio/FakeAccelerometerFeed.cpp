@@ -15,6 +15,8 @@ namespace
 {
     constexpr auto lookAgain = std::chrono::milliseconds (20);
     constexpr std::size_t mostSamplesKept = 600'000;
+    // How often, in scans, to look for a reader of the gyroscope.
+    constexpr std::uint64_t gyroscopeLookEvery = 50;
 
     // A write into a FIFO whose reader left raises SIGPIPE; this thread wants EPIPE instead.
     void ignoreBrokenPipesOnThisThread()
@@ -97,6 +99,28 @@ FakeAccelerometerFeed::Sent FakeAccelerometerFeed::send (int fifo, const std::ve
     return Sent::dropped;
 }
 
+int FakeAccelerometerFeed::openGyroscope() const
+{
+    if (! device.hasGyroscope() || ! device.gyroscopeBufferEnabled())
+        return -1;
+    return ::open (device.gyroscopeFifoPath().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+int FakeAccelerometerFeed::sendRotation (int fifo, std::int64_t stampNs)
+{
+    const auto scan = device.encodeRotation (rotationDps, stampNs);
+    const auto result = ::write (fifo, scan.data(), scan.size());
+    if (result < 0 && errno == EPIPE)
+    {
+        discardPendingBrokenPipe();
+        ::close (fifo);
+        return -1;
+    }
+    if (result == static_cast<ssize_t> (scan.size()))
+        ++rotations;
+    return fifo;
+}
+
 void FakeAccelerometerFeed::run (const std::atomic<bool>& stopRequested, std::uint64_t scanLimit)
 {
     ignoreBrokenPipesOnThisThread();
@@ -122,8 +146,14 @@ void FakeAccelerometerFeed::run (const std::atomic<bool>& stopRequested, std::ui
 
         std::uint64_t streamScans = 0;
         bool readerThere = true;
+        int gyroscopeFifo = -1;
         while (readerThere && ! stopRequested.load() && (scanLimit == 0 || streamScans < scanLimit))
         {
+            if (gyroscopeFifo < 0 && streamScans % gyroscopeLookEvery == 0)
+                gyroscopeFifo = openGyroscope();
+            if (gyroscopeFifo >= 0)
+                gyroscopeFifo = sendRotation (gyroscopeFifo, stamp);
+
             const auto sample = desk.nextSample();
             switch (send (fifo, device.encode ({ sample.accelX, sample.accelY, sample.accelZ }, stamp), stopRequested))
             {
@@ -147,6 +177,8 @@ void FakeAccelerometerFeed::run (const std::atomic<bool>& stopRequested, std::ui
             }
         }
         ::close (fifo);
+        if (gyroscopeFifo >= 0)
+            ::close (gyroscopeFifo);
         if (scanLimit != 0 && streamScans >= scanLimit)
             return;
     }

@@ -31,6 +31,11 @@ public:
 
     std::uint64_t scansWritten() const noexcept { return written.load(); }
     std::uint64_t scansDropped() const noexcept { return dropped.load(); }
+    // Scans of the gyroscope beside it, when the fake has one and a reader takes them.
+    std::uint64_t rotationsWritten() const noexcept { return rotations.load(); }
+
+    // A laptop resting on a desk barely turns: a steady quarter of a degree per second about X.
+    static constexpr std::array<double, 3> rotationDps { 0.25, 0.0, 0.0 };
     // The desk's samples as sent, for checking what the reader made of them.
     std::vector<SensorReader::Sample> sentSamples() const;
 
@@ -45,6 +50,9 @@ private:
     int waitForReader (const std::atomic<bool>& stopRequested) const;
     bool waitForBuffer (const std::atomic<bool>& stopRequested) const;
     Sent send (int fifo, const std::vector<std::uint8_t>& scan, const std::atomic<bool>& stopRequested);
+    int openGyroscope() const;
+    // Writes one gyroscope scan; the FIFO, or -1 once its reader has gone.
+    int sendRotation (int fifo, std::int64_t stampNs);
 
     const FakeAccelerometer& device;
     DeskModel::Options deskOptions;
@@ -52,6 +60,7 @@ private:
     std::vector<DeskTap> taps;
     std::atomic<std::uint64_t> written { 0 };
     std::atomic<std::uint64_t> dropped { 0 };
+    std::atomic<std::uint64_t> rotations { 0 };
     mutable std::mutex sentLock;
     std::vector<SensorReader::Sample> sent;
 };

@@ -59,31 +59,32 @@ namespace
         return std::nullopt;
     }
 
-    std::optional<std::array<AxisScaling, 3>> readScaling (IioFiles& files, const std::string& folder)
+    std::optional<std::array<AxisScaling, 3>> readScaling (IioFiles& files, const std::string& folder, const std::string& channel)
     {
         std::array<AxisScaling, 3> scaling {};
         for (std::size_t axis = 0; axis < 3; ++axis)
         {
-            const std::string name = std::string ("in_accel_") + axisNames[axis];
-            const auto scale = attributeNumber (files, folder, { name + "_scale", "in_accel_scale" });
+            const auto name = channel + "_" + axisNames[axis];
+            const auto scale = attributeNumber (files, folder, { name + "_scale", channel + "_scale" });
             if (! scale || *scale == 0.0)
                 return std::nullopt;
-            scaling[axis] = { *scale, attributeNumber (files, folder, { name + "_offset", "in_accel_offset" }).value_or (0.0) };
+            scaling[axis] = { *scale, attributeNumber (files, folder, { name + "_offset", channel + "_offset" }).value_or (0.0) };
         }
         return scaling;
     }
 
-    MountMatrix readMountMatrix (IioFiles& files, const std::string& folder)
+    MountMatrix readMountMatrix (IioFiles& files, const std::string& folder, const std::string& channel)
     {
-        for (const auto* name : { "/mount_matrix", "/in_accel_mount_matrix" })
-            if (const auto text = files.read (folder + name); text.error == 0)
+        for (const auto& name : { std::string ("mount_matrix"), channel + "_mount_matrix" })
+            if (const auto text = files.read (folder + "/" + name); text.error == 0)
                 return parseMountMatrix (text.text).value_or (identityMountMatrix);
         return identityMountMatrix;
     }
 
     // The device's own trigger: drivers name it after the device and its number ("accel_3d-dev0"),
     // or after the device alone ("lis3dh-trigger").
-    std::optional<std::string> ownTrigger (IioFiles& files, const Accelerometer& sensor)
+    template <typename Device>
+    std::optional<std::string> ownTrigger (IioFiles& files, const Device& sensor)
     {
         const auto exact = sensor.name + "-dev" + sensor.id.substr (std::strlen ("iio:device"));
         std::optional<std::string> named;
@@ -100,16 +101,17 @@ namespace
         return named;
     }
 
-    std::optional<ScanDecoder> readDecoder (IioFiles& files, const std::string& folder, bool timestamped, const AxesConversion& toG)
+    std::optional<ScanDecoder> readDecoder (IioFiles& files, const std::string& folder, const std::string& channel, bool timestamped,
+                                            const AxesConversion& conversion)
     {
-        std::vector<std::string> channels { "in_accel_x", "in_accel_y", "in_accel_z" };
+        std::vector<std::string> elements { channel + "_x", channel + "_y", channel + "_z" };
         if (timestamped)
-            channels.push_back ("in_timestamp");
+            elements.push_back ("in_timestamp");
         std::vector<ScanChannel> scan;
-        for (const auto& channel : channels)
+        for (const auto& element : elements)
         {
-            const auto index = parseNumber (files.read (folder + "/scan_elements/" + channel + "_index").text);
-            const auto type = parseChannelType (files.read (folder + "/scan_elements/" + channel + "_type").text);
+            const auto index = parseNumber (files.read (folder + "/scan_elements/" + element + "_index").text);
+            const auto type = parseChannelType (files.read (folder + "/scan_elements/" + element + "_type").text);
             if (! index || ! type || *index < 0 || *index > 1024 || *index != static_cast<int> (*index))
                 return std::nullopt;
             scan.push_back ({ static_cast<int> (*index), *type });
@@ -117,7 +119,7 @@ namespace
         auto layout = layoutScan (scan);
         if (! layout)
             return std::nullopt;
-        return ScanDecoder (std::move (*layout), toG, timestamped);
+        return ScanDecoder (std::move (*layout), conversion, timestamped);
     }
 } // namespace
 
@@ -170,10 +172,10 @@ const char* IioMotionSource::run (platform::MotionSink& sink, const std::atomic<
         case Usability::polledOnly: break;
     }
 
-    const auto readScales = readScaling (files, found->folder());
+    const auto readScales = readScaling (files, found->folder(), "in_accel");
     if (! readScales)
         return messages::noScale;
-    toG = { *readScales, readMountMatrix (files, found->folder()) };
+    toG = { *readScales, readMountMatrix (files, found->folder(), "in_accel") };
 
     if (found->buffered && found->usability == Usability::usable)
     {
@@ -185,12 +187,10 @@ const char* IioMotionSource::run (platform::MotionSink& sink, const std::atomic<
     return runPolled (*found, sink, stopRequested);
 }
 
-IioMotionSource::Outcome IioMotionSource::runBuffered (const Accelerometer& sensor, platform::MotionSink& sink,
-                                                       const std::atomic<bool>& stopRequested)
+IioMotionSource::Opened IioMotionSource::openBuffer (AttributeSession& session, const BufferedDevice& device)
 {
-    AttributeSession session (files); // puts everything back when the run leaves, on every path
-    const auto folder = sensor.folder();
-    const auto refused = [] (int error) { return Outcome { messageFor (error), pollingMayHelp (error) }; };
+    const auto folder = std::string (devicesFolder) + "/" + device.id;
+    const auto refused = [] (int error) { return Opened { { messageFor (error), pollingMayHelp (error) } }; };
     // What only tunes the stream may be refused, unless the refusal says the device is not ours.
     const auto tune = [&] (const std::string& attribute, const std::string& value)
     {
@@ -211,17 +211,17 @@ IioMotionSource::Outcome IioMotionSource::runBuffered (const Accelerometer& sens
     {
         if (! entry.ends_with ("_en"))
             continue;
-        const bool ours = entry.starts_with ("in_accel_") || (timestamped && entry == "in_timestamp_en");
+        const bool ours = entry.starts_with (device.channel + "_") || (timestamped && entry == "in_timestamp_en");
         if (const int error = session.set (folder + "/scan_elements/" + entry, ours ? "1" : "0"))
             return refused (error);
     }
 
     if (files.exists (folder + "/trigger/current_trigger"))
-        if (const auto trigger = ownTrigger (files, sensor))
+        if (const auto trigger = ownTrigger (files, device))
             if (const int error = tune ("trigger/current_trigger", *trigger))
                 return refused (error);
-    if (const auto rate = sensor.playableRateHz(); rate > 0.0 && ! sensor.rateAttribute.empty())
-        if (const int error = tune (sensor.rateAttribute, rateText (rate)))
+    if (device.rateHz > 0.0 && ! device.rateAttribute.empty())
+        if (const int error = tune (device.rateAttribute, rateText (device.rateHz)))
             return refused (error);
     if (const int error = tune ("buffer/length", bufferLengthScans))
         return refused (error);
@@ -229,29 +229,58 @@ IioMotionSource::Outcome IioMotionSource::runBuffered (const Accelerometer& sens
         if (const int error = tune ("buffer/watermark", watermarkScans))
             return refused (error);
 
-    const auto decoder = readDecoder (files, folder, timestamped, toG);
-    if (! decoder)
-        return { messages::unreadableScans, false };
+    Opened opened;
+    opened.decoder = readDecoder (files, folder, device.channel, timestamped, device.conversion);
+    if (! opened.decoder)
+        return { { messages::unreadableScans, false } };
 
-    auto device = files.openScans ("dev/" + sensor.id);
-    if (device.reader == nullptr)
-        return refused (device.error);
+    auto scans = files.openScans ("dev/" + device.id);
+    if (scans.reader == nullptr)
+        return refused (scans.error);
     if (const int error = session.set (folder + "/buffer/enable", "1"))
         return refused (error);
-
-    return { streamScans (*device.reader, *decoder, sink, stopRequested), false };
+    opened.reader = std::move (scans.reader);
+    return opened;
 }
 
-const char* IioMotionSource::streamScans (ScanReader& reader, const ScanDecoder& decoder, platform::MotionSink& sink,
+IioMotionSource::Outcome IioMotionSource::runBuffered (const Accelerometer& sensor, platform::MotionSink& sink,
+                                                       const std::atomic<bool>& stopRequested)
+{
+    AttributeSession session (files); // puts everything back when the run leaves, on every path
+    auto accelerometer = openBuffer (session, { sensor.id, sensor.name, "in_accel", sensor.rateAttribute, sensor.playableRateHz(), toG });
+    if (accelerometer.reader == nullptr)
+        return accelerometer.refusal;
+
+    // A gyroscope on the same chip plays along where it can; the taps never depend on it.
+    Opened gyroscope;
+    if (! sensor.gyroscopeId.empty())
+    {
+        const auto folder = std::string (devicesFolder) + "/" + sensor.gyroscopeId;
+        if (const auto scales = readScaling (files, folder, "in_anglvel"))
+        {
+            const AxesConversion toDegreesPerSecond { *scales, readMountMatrix (files, folder, "in_anglvel"), degreesPerRadian };
+            gyroscope = openBuffer (session, { sensor.gyroscopeId, files.read (folder + "/name").text, "in_anglvel", {}, 0.0,
+                                               toDegreesPerSecond });
+        }
+    }
+
+    return { streamScans ({ *accelerometer.reader, *accelerometer.decoder },
+                          gyroscope.reader != nullptr ? std::optional<Stream> ({ *gyroscope.reader, *gyroscope.decoder }) : std::nullopt,
+                          sink, stopRequested),
+             false };
+}
+
+const char* IioMotionSource::streamScans (Stream accelerometer, std::optional<Stream> gyroscope, platform::MotionSink& sink,
                                           const std::atomic<bool>& stopRequested)
 {
-    publish (&reader);
+    publish (&accelerometer.reader);
     struct Unpublish
     {
         IioMotionSource& source;
         ~Unpublish() { source.publish (nullptr); }
     } unpublish { *this };
 
+    const auto& decoder = accelerometer.decoder;
     ScanCarry carry (decoder.scanBytes());
     std::vector<std::uint8_t> chunk (decoder.scanBytes() * scansPerRead);
     TimestampWatch timestamps;
@@ -267,29 +296,31 @@ const char* IioMotionSource::streamScans (ScanReader& reader, const ScanDecoder&
                 sink.rateMeasured (*rate);
     };
 
-    sink.streamingStarted (false);
+    std::optional<ScanCarry> gyroscopeCarry;
+    std::vector<std::uint8_t> gyroscopeChunk;
+    if (gyroscope)
+    {
+        gyroscopeCarry.emplace (gyroscope->decoder.scanBytes());
+        gyroscopeChunk.resize (gyroscope->decoder.scanBytes() * scansPerRead);
+    }
+    const auto deliverRotation = [&] (const std::uint8_t* scan) { sink.gyroscope (gyroscope->decoder.axes (scan)); };
+
+    sink.streamingStarted (gyroscope.has_value());
     while (! stopRequested.load())
     {
-        const auto waited = reader.wait (pollTimeoutMs);
+        const auto waited = accelerometer.reader.wait (pollTimeoutMs);
         if (waited == ScanReader::Wait::woken)
             continue;
         if (waited == ScanReader::Wait::failed)
             return messages::readFailed;
 
+        // The gyroscope's scans are taken as they are, before the accelerometer's they go with.
+        if (gyroscope && readWaiting (gyroscope->reader, gyroscopeChunk, *gyroscopeCarry, deliverRotation) != 0)
+            gyroscope.reset(); // lost alone, it leaves the taps playing
+
         // Read even after a timeout: a removed device says so only when read.
-        for (;;)
-        {
-            const auto got = reader.read (chunk.data(), chunk.size());
-            if (got == -ENODEV)
-                return messages::removed;
-            if (got < 0)
-                return messages::readFailed;
-            if (got == 0)
-                break;
-            carry.feed (chunk.data(), static_cast<std::size_t> (got), deliver);
-            if (static_cast<std::size_t> (got) < chunk.size())
-                break;
-        }
+        if (const auto error = readWaiting (accelerometer.reader, chunk, carry, deliver))
+            return error == ENODEV ? messages::removed : messages::readFailed;
         if (waited == ScanReader::Wait::hungUp)
             return messages::removed;
 
@@ -299,6 +330,22 @@ const char* IioMotionSource::streamScans (ScanReader& reader, const ScanDecoder&
                 sink.rateMeasured (*rate);
     }
     return nullptr;
+}
+
+template <typename PerScan>
+int IioMotionSource::readWaiting (ScanReader& reader, std::vector<std::uint8_t>& chunk, ScanCarry& carry, PerScan&& perScan) noexcept
+{
+    for (;;)
+    {
+        const auto got = reader.read (chunk.data(), chunk.size());
+        if (got < 0)
+            return static_cast<int> (-got);
+        if (got == 0)
+            return 0;
+        carry.feed (chunk.data(), static_cast<std::size_t> (got), perScan);
+        if (static_cast<std::size_t> (got) < chunk.size())
+            return 0;
+    }
 }
 
 const char* IioMotionSource::runPolled (const Accelerometer& sensor, platform::MotionSink& sink, const std::atomic<bool>& stopRequested)

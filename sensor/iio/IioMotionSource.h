@@ -11,6 +11,8 @@
 namespace bopwell::iio
 {
 
+class AttributeSession;
+
 // One IIO accelerometer as a motion source. A run sets up the device's buffer (its channels, own
 // trigger, rate, length and a watermark of one scan for latency, enabled last), reads scans as they
 // come and puts every attribute back when it ends. Where the buffer cannot be had (another program
@@ -39,9 +41,37 @@ private:
         bool pollInstead = false;
     };
 
+    // A device whose buffer a run sets up: the accelerometer, or a gyroscope beside it.
+    struct BufferedDevice
+    {
+        std::string id;
+        std::string name;
+        std::string channel; // "in_accel" or "in_anglvel"
+        std::string rateAttribute; // empty to leave the rate as it is
+        double rateHz = 0.0;
+        AxesConversion conversion;
+    };
+
+    struct Opened
+    {
+        Outcome refusal {}; // when there is no reader
+        std::optional<ScanDecoder> decoder {};
+        std::unique_ptr<ScanReader> reader {};
+    };
+
+    struct Stream
+    {
+        ScanReader& reader;
+        const ScanDecoder& decoder;
+    };
+
     Outcome runBuffered (const Accelerometer& sensor, platform::MotionSink& sink, const std::atomic<bool>& stopRequested);
-    const char* streamScans (ScanReader& reader, const ScanDecoder& decoder, platform::MotionSink& sink,
+    Opened openBuffer (AttributeSession& session, const BufferedDevice& device);
+    const char* streamScans (Stream accelerometer, std::optional<Stream> gyroscope, platform::MotionSink& sink,
                              const std::atomic<bool>& stopRequested);
+    // Reads every scan waiting without blocking; 0, or the errno of a failed read.
+    template <typename PerScan>
+    static int readWaiting (ScanReader& reader, std::vector<std::uint8_t>& chunk, ScanCarry& carry, PerScan&& perScan) noexcept;
     const char* runPolled (const Accelerometer& sensor, platform::MotionSink& sink, const std::atomic<bool>& stopRequested);
     void publish (ScanReader* reader);
     void sleepUntil (std::chrono::steady_clock::time_point instant);

@@ -14,6 +14,7 @@ namespace bopwell::iio
 {
 
 inline constexpr double standardGravity = 9.80665;
+inline constexpr double degreesPerRadian = 57.29577951308232;
 
 // How one axis's counts become SI units (m/s², rad/s): (raw + offset) × scale.
 struct AxisScaling

@@ -463,3 +463,30 @@ TEST (IioMotionSource, StreamingAllocatesNothing)
         EXPECT_EQ (allocations.load(), 0);
     }
 }
+
+// A gyroscope on the accelerometer's chip plays along, as the sensor hub's does, and is put back
+// as it was found too.
+TEST (IioMotionSource, AGyroscopeOnTheSameChipPlaysAlong)
+{
+    SourceRig rig ({ .shape = DriverShape::bmc150, .gyroscope = true });
+    FakeAccelerometerFeed feed (rig.fake, {}, FakeAccelerometerFeed::Pace::asFastAsRead);
+    rig.start();
+    rig.feed (feed, 2000);
+    ASSERT_TRUE (test::eventually ([&] { return rig.sampleCount() >= 2000; }));
+    EXPECT_TRUE (rig.reader.hasGyro());
+    rig.reader.stop();
+    EXPECT_GT (feed.rotationsWritten(), 0u);
+
+    const std::lock_guard guard (rig.samplesLock);
+    const auto fresh = std::count_if (rig.samples.begin(), rig.samples.end(), [] (const auto& s) { return s.gyroFresh; });
+    EXPECT_GT (fresh, 0);
+    const double count = 0.001065 * degreesPerRadian;
+    for (const auto& sample : rig.samples)
+        if (sample.gyroFresh)
+        {
+            ASSERT_NEAR (sample.gyroX, FakeAccelerometerFeed::rotationDps[0], count);
+            ASSERT_NEAR (sample.gyroZ, 0.0, count);
+        }
+    EXPECT_EQ (attribute (rig.root, "sys/bus/iio/devices/" + rig.fake.gyroscopeId() + "/buffer/enable"), "0");
+    EXPECT_EQ (attribute (rig.root, "sys/bus/iio/devices/" + rig.fake.gyroscopeId() + "/scan_elements/in_anglvel_x_en"), "0");
+}
