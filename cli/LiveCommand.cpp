@@ -179,6 +179,8 @@ int runLive (const CliArgs& args, std::ostream& out, std::ostream& err)
             }
         }
 
+        if (*accelerometer.note() != '\0')
+            err << accelerometer.note() << "\n";
         const auto s = processor.readStatus();
         out << "{\"hits\":" << hits.count.load() << ",\"hitsAccepted\":" << s.hitsAccepted << ",\"voicesStarted\":" << s.voicesStarted
             << ",\"sensorRateHz\":" << juce::String (s.sensorRateHz, 1) << ",\"sensorFailed\":" << (s.sensorFailed ? "true" : "false")
