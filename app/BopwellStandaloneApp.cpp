@@ -108,16 +108,27 @@ juce::AudioProcessor* BopwellStandaloneApp::createProcessor()
 
 SensorMidiProcessor* BopwellStandaloneApp::makeProcessor()
 {
-    // No platform sensor reader exists yet, so every machine gets the virtual desk.
-    if (desk == nullptr)
-        desk = std::make_unique<bopwell::SimulatedDesk> (bopwell::AppPlaces::forThisUser().sensorLock);
+    // The sensor is chosen once per run: a real accelerometer where one can play (or the one the
+    // user chose), else the virtual desk, whose keys tap only when it is what plays.
+    if (desk == nullptr && accelerometer == nullptr)
+    {
+        const auto lock = bopwell::AppPlaces::forThisUser().sensorLock;
+        bopwell::iio::RootedFiles machine;
+        const auto saved = properties.getUserSettings()->getValue (bopwell::motionSensorSettingKey).toStdString();
+        const auto chosen = bopwell::chooseSensor (saved, bopwell::iio::findAccelerometers (machine));
+        if (chosen == bopwell::virtualDeskChoice)
+            desk = std::make_unique<bopwell::SimulatedDesk> (lock);
+        else
+            accelerometer = std::make_unique<bopwell::AccelerometerSensor> (chosen, lock);
+    }
+    auto& sensor = accelerometer != nullptr ? accelerometer->sensorPlatform() : desk->sensorPlatform();
 
     // Where the platform has no virtual MIDI ports the notes still reach the MIDI output chosen
     // in Audio Settings; one failed attempt is enough.
     if (! std::exchange (virtualMidiTried, true))
         virtualMidi = bopwell::VirtualMidiOutput::open ("Bopwell");
 
-    auto processor = std::make_unique<SensorMidiProcessor> (bopwell::EngineClock::steady(), desk->sensorPlatform());
+    auto processor = std::make_unique<SensorMidiProcessor> (bopwell::EngineClock::steady(), sensor);
     const auto midi = bopwell::MidiSettings::read (*properties.getUserSettings());
     processor->setMidiNote (midi.note);
     processor->setMidiChannel (midi.channel);

@@ -2,6 +2,7 @@
 
 #include "app/BopwellStandaloneWindow.h"
 #include "app/InstanceSocket.h"
+#include "app/SensorChoice.h"
 #include "app/SimulatedDesk.h"
 #include "app/VirtualMidiOutput.h"
 #include "ui/lookandfeel/DialogLookAndFeel.h"
@@ -45,7 +46,9 @@ private:
     juce::ApplicationProperties properties;
     // Outlives the windows that draw with it; shutdown() stops it being the default before it goes.
     juce::SharedResourcePointer<bopwellui::DialogLookAndFeel> lookAndFeel;
-    // Declared before the holders, so the sensor outlives every processor reading it.
+    // Declared before the holders, so the sensor outlives every processor reading it: the
+    // accelerometer when one plays, else the virtual desk.
+    std::unique_ptr<bopwell::AccelerometerSensor> accelerometer;
     std::unique_ptr<bopwell::SimulatedDesk> desk;
     // Declared before the holders too: every processor sends its notes to it while audio runs.
     std::unique_ptr<bopwell::VirtualMidiOutput> virtualMidi;

@@ -82,8 +82,8 @@ std::string silentSensorRefusal (DesktopPlatform platform)
 {
     if (platform == DesktopPlatform::macOS)
         return "Motion sensor is not sending data. Allow Bopwell in macOS Privacy & Security, then press Retry sensor.";
-    return "Motion sensor is not sending data. Check that you may read the accelerometer and that no other program holds it, then "
-           "press Retry sensor.";
+    return "Motion sensor is not sending data. Install Bopwell's udev rule and reload it (sudo udevadm control --reload-rules && sudo "
+           "udevadm trigger), make sure no other program holds the accelerometer, then press Retry sensor.";
 }
 
 std::string tapInstruction (int tapCount)

@@ -22,7 +22,7 @@ std::string failedTechnicalCalibrationText (const CalibrationResult& result);
 
 // Why a calibration cannot start while the sensor is silent, and what the user can do about it:
 // on macOS the system withholds the sensor until Bopwell is allowed; on Linux the accelerometer's
-// device must be readable by the user and not held by another program.
+// device is the user's only through the udev rule, and must not be held by another program.
 std::string silentSensorRefusal (DesktopPlatform platform = buildPlatform);
 
 // "Light Tap", "Medium Tap" or "Firm Tap": what the next tap should be.

@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 
+#include "app/AppPlaces.h"
 #include "cli/Commands.h"
 #include "cli/DetectionChoice.h"
 
@@ -128,22 +129,28 @@ const std::vector<Command>& commands()
           { describedFlag },
           true },
         { "live",
-          "run the engine in real time against a simulated sensor hub",
-          "Usage: bopwell-cli live [--seconds S] [--taps N] [--seed N] [--described]\n"
+          "run the engine in real time on the virtual desk or a real sensor",
+          "Usage: bopwell-cli live [--seconds S] [--taps N] [--seed N] [--sensor ID|virtual] [--root DIR] [--described]\n"
           "\n"
-          "Runs the real processor in real time: its sensor thread streams a simulated sensor hub whose\n"
-          "desk is tapped N times, evenly spread once Power is on, and its audio plays through\n"
-          "a running JACK server, else ALSA's default device, else a timed block loop when there is no\n"
-          "audio device at all. Prints one JSON line:\n"
+          "Runs the real processor in real time: its sensor thread streams the virtual desk (a simulated\n"
+          "sensor hub whose desk is tapped N times, evenly spread once Power is on) or an accelerometer\n"
+          "that 'bopwell-cli sensors' lists, and its audio plays through a running JACK server, else\n"
+          "ALSA's default device, else a timed block loop when there is no audio device at all. Prints\n"
+          "one JSON line:\n"
           "  {\"hits\", \"hitsAccepted\", \"voicesStarted\", \"sensorRateHz\", \"sensorFailed\", \"errorMessage\"}\n"
           "Exit status 1 when the sensor failed.\n"
           "\n"
           "Options:\n"
-          "  --seconds S  how long to run, at least 3 (default 5); the sensor takes about 1.5 s to start\n"
-          "  --taps N     taps on the desk (default 5)\n"
-          "  --seed N     seed of the desk's sensor noise (default 1)\n"
-          "  --described  the detector exactly as described, without steady detection's judgement\n",
-          { "seconds", "taps", "seed" },
+          "  --seconds S          how long to run, at least 3 (default 5); the virtual desk takes about\n"
+          "                       1.5 s to start\n"
+          "  --taps N             taps on the virtual desk (default 5)\n"
+          "  --seed N             seed of the virtual desk's sensor noise (default 1)\n"
+          "  --sensor ID|virtual  the sensor to play: an accelerometer's ID (iio:device0) or the\n"
+          "                       virtual desk (the default)\n"
+          "  --root DIR           where to look for accelerometers: DIR stands for / (default /)\n"
+          "  --described          the detector exactly as described, without steady detection's\n"
+          "                       judgement of each crossing\n",
+          { "seconds", "taps", "seed", "sensor", "root" },
           runLive,
           { describedFlag } },
         { "calibrate",
@@ -253,8 +260,65 @@ const std::vector<Command>& commands()
           runRecord,
           { "script", describedFlag },
           true },
+        { "sensors",
+          "list the accelerometers, or record one into a stream",
+          "Usage: bopwell-cli sensors [--root DIR]\n"
+          "       bopwell-cli sensors --record ID --seconds S --out STREAM.csv [--root DIR]\n"
+          "\n"
+          "Lists every accelerometer the kernel offers through IIO (and the older input-style ones, which\n"
+          "are too slow for taps) with its driver's name, where it sits, how it is read, its rates, the\n"
+          "rate Bopwell would play it at, its range and whether Bopwell can use it, and why not. Without\n"
+          "any, says that the virtual desk plays.\n"
+          "--record plays the accelerometer for S seconds and writes what it sent as a stream that detect,\n"
+          "calibrate and render take (t_ms,ax,ay,az), whole or not at all. Exit status 1 when it could not\n"
+          "be read.\n"
+          "\n"
+          "Options:\n"
+          "  --root DIR    where to look: DIR stands for /, so it holds sys/bus/iio/devices/iio:deviceN\n"
+          "                and dev/iio:deviceN, as 'bopwell-cli fake-sensor' builds them (default /)\n"
+          "  --record ID   the accelerometer to record (iio:device0)\n"
+          "  --seconds S   how long to record, 0.5 to 3600 (default 10)\n"
+          "  --out FILE    the stream file to write\n",
+          { "root", "record", "seconds", "out" },
+          runSensors },
+        { "fake-sensor",
+          "stand in a fake IIO accelerometer, fed by the simulated desk",
+          "Usage: bopwell-cli fake-sensor --root DIR [--driver hid-sensor|bmc150|st_accel] [--endian le|be]\n"
+          "                               [--no-timestamp] [--gyroscope] [--device N] [--label accel-base|accel-display]\n"
+          "                               [--seconds S] [--taps T[:G],... | --tap-every S] [--seed N] [--remove]\n"
+          "\n"
+          "Builds under DIR (which stands for /) the sysfs folder of an accelerometer shaped as the driver's,\n"
+          "with a FIFO for its character device, and once a reader has enabled its buffer writes the\n"
+          "simulated desk's motion into it in real time at the rate the reader chose, taps included. A\n"
+          "reader that stops is waited for again. Runs for S seconds, or until interrupted.\n"
+          "\n"
+          "Options:\n"
+          "  --root DIR        the folder standing for / (required)\n"
+          "  --driver NAME     hid-sensor (a sensor hub, 32-bit axes), bmc150 (the default) or st_accel\n"
+          "                    (12-bit axes)\n"
+          "  --endian le|be    byte order of the scans (default le)\n"
+          "  --no-timestamp    scans without the timestamp channel\n"
+          "  --gyroscope       a gyroscope on the same chip too, as the next device\n"
+          "  --device N        its number: iio:deviceN (default 0)\n"
+          "  --label TEXT      the label a convertible gives it\n"
+          "  --seconds S       how long to run (default: until interrupted)\n"
+          "  --taps T[:G],...  taps in seconds from the start of each stream, optionally with their\n"
+          "                    strength in g\n"
+          "  --tap-every S     an ordinary tap every S seconds from 1 s on (default 2; 0 for none)\n"
+          "  --seed N          seed of the desk's sensor noise (default 1)\n"
+          "  --remove          take the device away when done, as an unplugged one goes\n",
+          { "root", "driver", "endian", "device", "label", "seconds", "taps", "tap-every", "seed" },
+          runFakeSensor,
+          { "no-timestamp", "gyroscope", "remove" } },
     };
     return table;
+}
+
+juce::File sensorLockUnder (const std::string& root)
+{
+    if (root == "/")
+        return AppPlaces::forThisUser().sensorLock;
+    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (root)).getChildFile ("bopwell-sensor.lock");
 }
 
 int reportUsageError (const std::string& command, const UsageError& error, std::ostream& err)

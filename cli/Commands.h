@@ -36,6 +36,8 @@ int runPack (const CliArgs& args, std::ostream& out, std::ostream& err);
 int runCapture (const CliArgs& args, std::ostream& out, std::ostream& err);
 int runSetup (const CliArgs& args, std::ostream& out, std::ostream& err);
 int runRecord (const CliArgs& args, std::ostream& out, std::ostream& err);
+int runSensors (const CliArgs& args, std::ostream& out, std::ostream& err);
+int runFakeSensor (const CliArgs& args, std::ostream& out, std::ostream& err);
 
 // The outcome of writing a setup file: the alert the app would show, or the path written and its size.
 struct SavedSetup
@@ -56,6 +58,10 @@ bool applySetupFile (const std::string& path, SensorMidiProcessor& processor, st
 // Reads a sample stream file whose rows without t_ms arrive at rateHz; on failure prints the
 // reason and returns false.
 bool readStream (const std::string& path, double rateHz, SampleStream& stream, std::ostream& err);
+
+// The lock that keeps two programs from driving one accelerometer: the user's own for the sensors
+// under /, and one inside any other --root, whose sensors are no one else's.
+juce::File sensorLockUnder (const std::string& root);
 
 // Prints "bopwell-cli NAME: problem" and the hint to --help; returns exitUsage.
 int reportUsageError (const std::string& command, const UsageError& error, std::ostream& err);

@@ -4,6 +4,7 @@
 #include "app/AppPlaces.h"
 
 #include "processor/SensorMidiProcessor.h"
+#include "sensor/iio/IioMotionSource.h"
 #include "sensor/platform/SimulatedSensorHub.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -139,12 +140,20 @@ int runLive (const CliArgs& args, std::ostream& out, std::ostream& err)
         if (problem)
             return reportUsageError ("live", *problem, err);
 
+    const auto sensorId = args.text ("sensor").value_or ("virtual");
+    const bool virtualDesk = sensorId == "virtual";
+    if (! virtualDesk && args.has ("taps"))
+        return reportUsageError ("live", { "--taps taps the virtual desk; a real sensor is tapped by hand" }, err);
+
     platform::RealTimeline timeline;
     DeskModel::Options desk;
     desk.seed = static_cast<std::uint64_t> (seed);
     platform::SimulatedSensorHub hub (timeline, desk, {});
+    iio::RootedFiles files (args.text ("root").value_or ("/"));
+    iio::IioMotionSource accelerometer (files, sensorId, EngineClock::steady());
 
-    auto sensor = hub.platform (EngineClock::steady(), AppPlaces::forThisUser().sensorLock, static_cast<int> (::getpid()));
+    auto sensor = virtualDesk ? hub.platform (EngineClock::steady(), AppPlaces::forThisUser().sensorLock, static_cast<int> (::getpid()))
+                              : platform::SensorPlatform { accelerometer, EngineClock::steady(), sensorLockUnder (args.text ("root").value_or ("/")) };
     HitCounter hits;
     {
         SensorMidiProcessor processor (EngineClock::steady(), sensor);
@@ -152,13 +161,14 @@ int runLive (const CliArgs& args, std::ostream& out, std::ostream& err)
         processor.setHitObserver (&hits);
         {
             LiveAudio audio (processor);
-            err << "Playing through " << audio.outputName() << " for " << seconds << " s...\n";
+            err << "Playing " << (virtualDesk ? std::string ("the virtual desk") : sensorId) << " through " << audio.outputName() << " for "
+                << seconds << " s...\n";
             // The processor's own timer (sensor watch, pending power-on) runs on this message loop.
             const auto startMs = juce::Time::getMillisecondCounterHiRes();
             bool tapping = false;
             for (double elapsed = 0.0; elapsed < seconds; elapsed = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0)
             {
-                if (! tapping && processor.readStatus().powerOn)
+                if (virtualDesk && ! tapping && processor.readStatus().powerOn)
                 {
                     tapping = true;
                     const double from = hub.deskSeconds();
@@ -170,6 +180,8 @@ int runLive (const CliArgs& args, std::ostream& out, std::ostream& err)
             }
         }
 
+        if (*accelerometer.note() != '\0')
+            err << accelerometer.note() << "\n";
         const auto s = processor.readStatus();
         out << "{\"hits\":" << hits.count.load() << ",\"hitsAccepted\":" << s.hitsAccepted << ",\"voicesStarted\":" << s.voicesStarted
             << ",\"sensorRateHz\":" << juce::String (s.sensorRateHz, 1) << ",\"sensorFailed\":" << (s.sensorFailed ? "true" : "false")

@@ -11,8 +11,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "It comes with nine sample packs, opens your own samples and .bopwellpack"
   "files, and learns the surface it stands on in a short calibration."
   ""
-  "On Linux the sensor is not read yet: Bopwell plays a virtual desk instead,"
-  "tapped with the keys 1 to 9 and the mouse."
+  "On Linux it reads the laptop's accelerometer through the kernel's IIO"
+  "interface; a udev rule lets the logged-in user do so. Where there is none,"
+  "Bopwell plays a virtual desk, tapped with the keys 1 to 9 and the mouse."
   ""
   "The package also holds bopwell-cli, which runs the same engine without a"
   "window.")

@@ -1,5 +1,5 @@
 // Writes small valid inputs for the fuzz targets, so that they start from files that get past
-// the first checks: `fuzz-seeds DIR` fills DIR/container, DIR/audio, DIR/setup and DIR/json.
+// the first checks: `fuzz-seeds DIR` fills DIR/container, DIR/audio, DIR/setup, DIR/json and DIR/iio.
 #include "packs/PackContainerWriter.h"
 #include "state/SetupContainer.h"
 #include "state/StateJson.h"
@@ -140,6 +140,20 @@ void writeJsonSeeds (const juce::File& folder)
            R"("profileOrigin": "user", "samplePath": "", "curve": [2, 0, 0.2, 1, 1, 0.5]})");
     write (R"({"thresholdK": 4.5, "inputMax": 0.5, "choke": true, "curve": [3, 0, 0, 0.5, 0.25, 1, 1, 0.2, 0.8]})");
 }
+// What IIO drivers show, each behind its selector byte (see IioAttributesFuzz.cpp).
+void writeIioSeeds (const juce::File& folder)
+{
+    int index = 0;
+    const auto write = [&] (int selector, const std::string& text)
+    { writeBytes (folder.getChildFile ("iio" + juce::String (index++)), text.data(), text.size(), selector); };
+    write (0, std::string ("le:s12/16>>4\n") + std::string (16 * 3, '\x5a'));
+    write (0, std::string ("be:s32/32>>0\n") + std::string (24 * 2 + 5, '\x81'));
+    write (0, "le:s16/16X3>>0\n");
+    write (1, "15.620000 31.260000 62.500000 125 250 500 1000 2000\n");
+    write (1, "[1 1 1600]");
+    write (2, "0, 1, 0; -1, 0, 0; 0, 0, 1\n");
+    write (3, "0.009576806\n");
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -150,11 +164,12 @@ int main (int argc, char** argv)
         return 2;
     }
     const auto root = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
-    for (auto name : { "container", "audio", "setup", "json" })
+    for (auto name : { "container", "audio", "setup", "json", "iio" })
         root.getChildFile (name).createDirectory();
     writeContainerSeeds (root.getChildFile ("container"));
     writeAudioSeeds (root.getChildFile ("audio"));
     writeSetupSeeds (root.getChildFile ("setup"));
     writeJsonSeeds (root.getChildFile ("json"));
+    writeIioSeeds (root.getChildFile ("iio"));
     return 0;
 }

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 // The motion sensor as a stream of samples, one per accelerometer report, delivered to a callback
@@ -46,7 +45,7 @@ public:
     void replayAt (double rateHz);
 
 private:
-    class Run;
+    class Delivery;
 
     void runThread();
     void fail (const char* message) noexcept;
@@ -62,7 +61,4 @@ private:
     std::atomic<bool> stopRequested { false };
     std::atomic<double> sampleRateHz { 0.0 };
     std::atomic<const char*> errorMessage { "" };
-
-    std::mutex runLoopMutex;
-    bopwell::platform::HidManager* runLoop = nullptr; // the sensor thread's, under runLoopMutex
 };

@@ -1,4 +1,4 @@
-#include "sensor/platform/SensorPlatform.h"
+#include "sensor/SensorHubSource.h"
 
 #include <unistd.h>
 
@@ -25,14 +25,10 @@ namespace
 SensorPlatform& SensorPlatform::detached()
 {
     static NoSensorHub hub;
+    static SensorHubSource source (hub, hub, hub, EngineClock::steady(), static_cast<int> (::getpid()));
     // A lock file of its own, so that tools never contend with a running Bopwell for the real one.
     static SensorPlatform platform {
-        hub,
-        hub,
-        hub,
-        EngineClock::steady(),
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("bopwell-detached-sensor.lock"),
-        static_cast<int> (::getpid())
+        source, EngineClock::steady(), juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("bopwell-detached-sensor.lock")
     };
     return platform;
 }

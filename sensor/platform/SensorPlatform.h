@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-// What the sensor code needs from the operating system, in our own terms: a registry of driver
-// services with properties, parents and children; HID devices that deliver input reports on a run
-// loop; and a way to wait. The motion sensor exists only behind one platform's interfaces, so
-// everything above this seam is written once and driven here by a simulated sensor hub.
+// What the sensor reader needs from below: a motion source that delivers rows of acceleration in g,
+// an optional gyroscope, and its rate, on the sensor thread. Behind it sit the sensor hub of one
+// platform (a registry of driver services and HID devices on a run loop, in our own terms, driven
+// here by a simulated hub) and the kernel's IIO accelerometers of Linux; the reader knows neither.
 namespace bopwell::platform
 {
 
@@ -122,15 +124,40 @@ public:
     virtual void sleepNs (std::uint64_t nanoseconds) = 0;
 };
 
+// Receives a motion source's readings on the sensor thread. Nothing here may block or allocate.
+class MotionSink
+{
+public:
+    virtual ~MotionSink() = default;
+
+    // The source delivers from now on, with gyroscope readings too when it has one.
+    virtual void streamingStarted (bool withGyroscope) noexcept = 0;
+    virtual void accelerometer (const std::array<double, 3>& g) noexcept = 0;
+    virtual void gyroscope (const std::array<double, 3>& degreesPerSecond) noexcept = 0;
+    // The accelerometer's measured rate, whenever the source has measured it anew.
+    virtual void rateMeasured (double hz) noexcept = 0;
+};
+
+// A sensor that can be streamed: the simulated or real sensor hub, an IIO accelerometer.
+class MotionSource
+{
+public:
+    virtual ~MotionSource() = default;
+
+    // Runs one stream on the calling (sensor) thread until stopRequested is seen or the stream
+    // fails; returns nullptr after a requested stop, else the failure's fixed message. Whatever the
+    // run changed on the device is put back before it returns.
+    virtual const char* run (MotionSink& sink, const std::atomic<bool>& stopRequested) = 0;
+    // Makes a run see stopRequested soon; callable from any thread, whether a run exists or not.
+    virtual void wake() noexcept = 0;
+};
+
 // Everything the sensor reader runs against.
 struct SensorPlatform
 {
-    Registry& registry;
-    HidSystem& hid;
-    Sleeper& sleeper;
+    MotionSource& source;
     EngineClock& clock;
     juce::File lockFile;
-    int processId = 0;
 
     // A platform without a motion sensor: starting fails at once. For tools and tests that feed
     // the processor samples themselves.

@@ -293,7 +293,8 @@ double SimulatedSensorHub::deskSeconds() const
 SensorPlatform SimulatedSensorHub::platform (EngineClock& clock, juce::File lockFile, int ownProcessId)
 {
     processId = ownProcessId;
-    return { *this, *this, timeline, clock, std::move (lockFile), ownProcessId };
+    sources.push_back (std::make_unique<SensorHubSource> (*this, *this, timeline, clock, ownProcessId));
+    return { *sources.back(), clock, std::move (lockFile) };
 }
 
 EntryId SimulatedSensorHub::addEntry (std::string className, EntryId parentEntry,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sensor/SensorHubSource.h"
 #include "sensor/platform/DeskModel.h"
 #include "sensor/platform/SensorPlatform.h"
 
@@ -102,7 +103,8 @@ public:
     // before any: when the desk was struck as the sensor saw it, the start of a tap's latency.
     std::uint64_t lastContactNs() const noexcept { return lastContact.load(); }
 
-    // The platform the sensor reader runs against, with its own lock file.
+    // The platform the sensor reader runs against, with its own lock file: this hub as the sensor
+    // hub of a laptop, found and streamed as the real one would be.
     SensorPlatform platform (EngineClock& clock, juce::File lockFile, int processId);
 
     // What the drivers were told, for tests: "usage:key=value" in the order written.
@@ -163,6 +165,7 @@ private:
     std::atomic<std::uint64_t> lastContact { 0 };
     int processId = 0;
     std::vector<std::string> writes;
+    std::vector<std::unique_ptr<SensorHubSource>> sources; // one per platform() handed out
 };
 
 } // namespace bopwell::platform

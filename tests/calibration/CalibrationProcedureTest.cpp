@@ -284,8 +284,8 @@ TEST (CalibrationTexts, NameTheComputerAndItsSensorSettingsInEachPlatformsWords)
         { DesktopPlatform::macOS, "Keep the MacBook still and try again.",
           "Motion sensor is not sending data. Allow Bopwell in macOS Privacy & Security, then press Retry sensor." },
         { DesktopPlatform::linuxDesktop, "Keep the laptop still and try again.",
-          "Motion sensor is not sending data. Check that you may read the accelerometer and that no other program holds it, then "
-          "press Retry sensor." },
+          "Motion sensor is not sending data. Install Bopwell's udev rule and reload it (sudo udevadm control --reload-rules && sudo "
+          "udevadm trigger), make sure no other program holds the accelerometer, then press Retry sensor." },
     };
     CalibrationResult movedDuringTheQuietCheck;
     movedDuringTheQuietCheck.calibrationResultCode = 11;

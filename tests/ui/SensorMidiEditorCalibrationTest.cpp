@@ -268,8 +268,9 @@ TEST_F (CalibrationScreens, AStalledSensorRefusesAStartWithoutTurningPowerOff)
     editor->refreshStatus (nowMs + 33.0);
     EXPECT_EQ (calibrationLabelText(),
                test::onThisBuild ("Motion sensor is not sending data. Allow Bopwell in macOS Privacy & Security, then press Retry sensor.",
-                                  "Motion sensor is not sending data. Check that you may read the accelerometer and that no other "
-                                  "program holds it, then press Retry sensor."));
+                                  "Motion sensor is not sending data. Install Bopwell's udev rule and reload it (sudo udevadm "
+                                  "control --reload-rules && sudo udevadm trigger), make sure no other program holds the "
+                                  "accelerometer, then press Retry sensor."));
 }
 
 TEST_F (CalibrationScreens, EveryConfirmationAnswersOneToItsFirstButtonOrReturnAndZeroToEscape)
