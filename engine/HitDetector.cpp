@@ -156,10 +156,7 @@ bool HitDetector::stepTrigger (double envelope, double threshold) noexcept
 
 bool HitDetector::admitsCrossing (double envelope, double threshold) noexcept
 {
-    if (! steadyOn)
-        return true;
-    verdict = steady.judge (envelope, threshold);
-    return verdict == SteadyDetection::Verdict::admitted;
+    return ! steadyOn || steady.judge (envelope, threshold) == SteadyDetection::Verdict::admitted;
 }
 
 bool HitDetector::confirmFire() noexcept

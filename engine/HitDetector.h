@@ -54,12 +54,9 @@ public:
     // With steady detection on, each crossing must also pass its judgement before it opens a peak
     // window; off, every crossing does, exactly as the detector always has.
     void setSteady (bool on) noexcept { steadyOn = on; }
-    bool isSteady() const noexcept { return steadyOn; }
     void setInputRange (double inputMax) noexcept { steady.setInputRange (inputMax); }
     // A key was pressed this many samples before the sample about to be processed.
     void noteKeyPress (std::int64_t samplesAgo) noexcept { steady.noteKeyPress (samplesAgo); }
-    // What steady detection made of the last crossing it judged.
-    SteadyDetection::Verdict lastVerdict() const noexcept { return verdict; }
 
     const Frame& frame() const noexcept { return current; }
     double peak() const noexcept { return peakValue; }
@@ -105,7 +102,6 @@ private:
     // Watches every sample, on or off, so that switching it on needs no warm-up.
     SteadyDetection steady;
     bool steadyOn = false;
-    SteadyDetection::Verdict verdict = SteadyDetection::Verdict::admitted;
 };
 
 } // namespace bopwell

@@ -76,9 +76,9 @@ void SteadyDetection::followEvents (double envelope, double threshold) noexcept
     if (envelope >= 0.5 * eventPeak)
         return;
 
-    // A tap's ringing is judged against the tap, not counted as the desk being busy.
     // Only small events that crossed the threshold count: below it the desk is as quiet as the
-    // calibration asked for, and a tap's ringing is judged against the tap.
+    // calibration asked for, and a tap's ringing is judged against the tap, not counted as the
+    // desk being busy.
     const bool smallCrossing = ! eventIsRinging && eventPeak > threshold && eventPeak < smallEventLimit;
     // Events within the fourfold spread of a keyboard's shakes keep the floor up.
     if (smallCrossing && eventPeak >= 0.25 * busyPeak)

@@ -35,9 +35,9 @@ public:
     // for about as long as the detector itself waits before re-arming on its own (150 ms); a ghost
     // seen 64 ms after a tap on a quietly calibrated desk is about 1 % of the tap.
     static constexpr double aftermathSeconds = 0.15;
-    // A crossing in the aftermath must beat this fraction of the last hit's strength, decaying:
-    // 10 % at the hit, 2.8 % at 64 ms. A tap's own crossing envelope is a fifth of its strength or
-    // more, so a roll of even taps 30 ms apart keeps every tap.
+    // A crossing in the aftermath must lift the envelope by more than this fraction of the last
+    // hit's strength, decaying: 10 % at the hit, 2.8 % at 64 ms. A tap's own crossing lifts it by
+    // a fifth of its strength or more, so a roll of even taps keeps every tap.
     static constexpr double aftermathStartFraction = 0.1;
     static constexpr double aftermathDecaySeconds = 0.05;
 
@@ -53,8 +53,8 @@ public:
     // the strongest of them, as an onset detector's running floor does: a keyboard's shakes vary
     // fourfold, and a crossing comes early in its event, at well under its peak. The floor holds
     // while the events keep coming (the pauses between a typist's words and sentences are shorter
-    // than the hold) and fades to a tenth a quarter second later, so a second after the last
-    // event even a light tap plays again. Small is under 3 % of the velocity curve's input range,
+    // than the hold) and fades to a tenth a quarter second later, so a second and a half after
+    // the last event even a light tap plays again. Small is under 3 % of the velocity curve's input range,
     // where a hit would play at the curve's very bottom: a light tap reaches several times that,
     // so a roll of real taps never raises the floor for the taps that follow.
     static constexpr double smallEventFraction = 0.03;
@@ -62,7 +62,7 @@ public:
     static constexpr double busyHoldSeconds = 1.2;
     static constexpr double busyDecaySeconds = 0.11;
 
-    // Around a key press the desk shakes by a millimetre-scale push: 0.5 to 2 mg for 5 to 10 ms.
+    // A key press shakes the laptop by 0.5 to 2 mg for 5 to 10 ms.
     // For 200 ms after a press, or 500 ms while presses keep coming, a hit must beat twice the
     // strongest shake seen at key presses, and at least twice a strong keystroke's.
     static constexpr double keyQuietSeconds = 0.2;
