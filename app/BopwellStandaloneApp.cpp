@@ -4,6 +4,7 @@
 #include "app/CommandLineFiles.h"
 #include "app/MidiSettings.h"
 #include "app/QuitRequest.h"
+#include "app/SettingsCheck.h"
 #include "processor/SensorMidiProcessor.h"
 #include "ui/SensorMidiEditor.h"
 
@@ -22,6 +23,8 @@ void BopwellStandaloneApp::initialise (const juce::String& commandLine)
         return;
 
     properties.setStorageParameters (bopwell::settingsFileOptions (places));
+    // Before the holder reads a value: an unusable one never reaches it.
+    const auto settingsNotice = bopwell::setAsideUnusableSettings (properties);
     auto& settings = *properties.getUserSettings();
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel.get());
 
@@ -36,6 +39,13 @@ void BopwellStandaloneApp::initialise (const juce::String& commandLine)
         headlessHolder = std::make_unique<juce::StandalonePluginHolder> (&settings, false);
     }
 
+    if (settingsNotice.isNotEmpty())
+    {
+        // Standard error keeps it for whoever looks at the session's log later.
+        if (window != nullptr)
+            std::cerr << "Bopwell: " << settingsNotice << "\n";
+        tellOnce ("Settings could not be read", settingsNotice);
+    }
     openCommandLineFiles (commandLine);
 }
 
@@ -120,6 +130,14 @@ SensorMidiProcessor* BopwellStandaloneApp::makeProcessor()
     processor->setEditorFactory ([shownDesk = desk.get()] (SensorMidiProcessor& shown)
                                  { return new SensorMidiEditor (shown, shownDesk, bopwell::AppPlaces::forThisUser().onboardingMarker); });
     return processor.release();
+}
+
+void BopwellStandaloneApp::tellOnce (const juce::String& title, const juce::String& message)
+{
+    if (window != nullptr)
+        window->showAlert (title, message);
+    else
+        std::cerr << "Bopwell: " << message << "\n";
 }
 
 juce::StandalonePluginHolder* BopwellStandaloneApp::holder() const

@@ -40,6 +40,8 @@ private:
     SensorMidiProcessor* makeProcessor();
     juce::StandalonePluginHolder* holder() const;
     void openCommandLineFiles (const juce::String& commandLine);
+    // Over the main screen when there is one, else on standard error.
+    void tellOnce (const juce::String& title, const juce::String& message);
 
     std::unique_ptr<bopwell::CommandLineListener> laterStarts;
     juce::ApplicationProperties properties;

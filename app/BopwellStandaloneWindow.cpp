@@ -143,6 +143,11 @@ void BopwellStandaloneWindow::beginExportSetup() { setupCommands->beginExport();
 
 void BopwellStandaloneWindow::beginImportSetup() { setupCommands->beginImport(); }
 
+void BopwellStandaloneWindow::showAlert (const juce::String& title, const juce::String& message)
+{
+    bopwell::showSetupAlert (getContentComponent(), { title, message });
+}
+
 void BopwellStandaloneWindow::resized()
 {
     juce::StandaloneFilterWindow::resized();

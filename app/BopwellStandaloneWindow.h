@@ -32,6 +32,9 @@ public:
     void beginExportSetup();
     void beginImportSetup();
 
+    // A message the user must see once, over the main screen, until they close it.
+    void showAlert (const juce::String& title, const juce::String& message);
+
 private:
     SensorMidiEditor* shownEditor() const;
     void handleOptionAction (BopwellOptionAction action);
