@@ -26,11 +26,13 @@ void BopwellStandaloneApp::initialise (const juce::String& commandLine)
     // Before the holder reads a value: an unusable one never reaches it.
     const auto settingsNotice = bopwell::setAsideUnusableSettings (properties);
     auto& settings = *properties.getUserSettings();
+    settingsSaver = std::make_unique<bopwell::SettingsSaver> (settings, [this] (const juce::String& message)
+                                                              { tellOnce ("Settings could not be saved", message); });
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel.get());
 
     if (hasDisplay())
     {
-        window = std::make_unique<BopwellStandaloneWindow> (settings);
+        window = std::make_unique<BopwellStandaloneWindow> (settings, *settingsSaver);
         window->setVisible (true);
     }
     else
@@ -46,6 +48,7 @@ void BopwellStandaloneApp::initialise (const juce::String& commandLine)
             std::cerr << "Bopwell: " << settingsNotice << "\n";
         tellOnce ("Settings could not be read", settingsNotice);
     }
+    settingsSaver->checkPlace();
     openCommandLineFiles (commandLine);
 }
 
@@ -59,7 +62,9 @@ void BopwellStandaloneApp::shutdown()
     virtualMidi = nullptr;
     desk = nullptr;
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    properties.saveIfNeeded();
+    if (settingsSaver != nullptr && ! settingsSaver->saveIfNeeded())
+        std::cerr << "Bopwell: " << settingsSaver->failure() << "\n";
+    settingsSaver = nullptr;
 }
 
 void BopwellStandaloneApp::anotherInstanceStarted (const juce::String& commandLine)

@@ -28,8 +28,8 @@ std::pair<int, int> revisionsOf (const SensorMidiProcessor& processor)
 }
 } // namespace
 
-BopwellStandaloneWindow::BopwellStandaloneWindow (juce::PropertySet& settings) :
-    juce::StandaloneFilterWindow ("Bopwell", juce::Colour (backgroundColour), &settings, false)
+BopwellStandaloneWindow::BopwellStandaloneWindow (juce::PropertySet& settings, bopwell::SettingsSaver& settingsSaver) :
+    juce::StandaloneFilterWindow ("Bopwell", juce::Colour (backgroundColour), &settings, false), saver (settingsSaver)
 {
     // Our own keys replace JUCE's options button, which has no room left under a zero-height bar.
     // Losing JUCE's bar and border would stretch the editor over their place, so the window shrinks
@@ -85,8 +85,7 @@ void BopwellStandaloneWindow::timerCallback()
         return;
 
     pluginHolder->savePluginState();
-    if (auto* file = dynamic_cast<juce::PropertiesFile*> (pluginHolder->settings.get()))
-        file->saveIfNeeded();
+    saver.saveIfNeeded();
     savedRevisions = revisions;
 }
 
