@@ -22,6 +22,8 @@ void BopwellStandaloneApp::initialise (const juce::String& commandLine)
     if (! claimTheInstance (places.instanceSocket, commandLine))
         return;
 
+    quitSignals = std::make_unique<bopwell::QuitSignals> ([this] { systemRequestedQuit(); });
+
     properties.setStorageParameters (bopwell::settingsFileOptions (places));
     // Before the holder reads a value: an unusable one never reaches it.
     const auto settingsNotice = bopwell::setAsideUnusableSettings (properties);
@@ -65,6 +67,7 @@ void BopwellStandaloneApp::shutdown()
     if (settingsSaver != nullptr && ! settingsSaver->saveIfNeeded())
         std::cerr << "Bopwell: " << settingsSaver->failure() << "\n";
     settingsSaver = nullptr;
+    quitSignals = nullptr;
 }
 
 void BopwellStandaloneApp::anotherInstanceStarted (const juce::String& commandLine)

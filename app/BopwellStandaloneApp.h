@@ -2,6 +2,7 @@
 
 #include "app/BopwellStandaloneWindow.h"
 #include "app/InstanceSocket.h"
+#include "app/QuitSignals.h"
 #include "app/SettingsSaver.h"
 #include "app/SimulatedDesk.h"
 #include "app/VirtualMidiOutput.h"
@@ -47,6 +48,7 @@ private:
     std::unique_ptr<bopwell::CommandLineListener> laterStarts;
     juce::ApplicationProperties properties;
     std::unique_ptr<bopwell::SettingsSaver> settingsSaver;
+    std::unique_ptr<bopwell::QuitSignals> quitSignals;
     // Outlives the windows that draw with it; shutdown() stops it being the default before it goes.
     juce::SharedResourcePointer<bopwellui::DialogLookAndFeel> lookAndFeel;
     // Declared before the holders, so the sensor outlives every processor reading it.
