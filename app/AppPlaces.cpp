@@ -63,7 +63,9 @@ juce::PropertiesFile::Options settingsFileOptions (const AppPlaces& places)
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = 3000;
+    // The file never saves itself: its own timer would drop the result, so the app's saver writes
+    // it, settingsSaveDelayMs after a change, and says when that fails.
+    options.millisecondsBeforeSaving = -1;
     return options;
 }
 

@@ -38,7 +38,7 @@ struct AppPlaces
 };
 
 // The storage parameters of the settings file, so that the application's properties and the tests
-// open the same file in the same way: XML, written 3 s after a change.
+// open the same file in the same way: XML, written only when asked (see SettingsSaver).
 juce::PropertiesFile::Options settingsFileOptions (const AppPlaces& places);
 
 } // namespace bopwell

@@ -5,6 +5,7 @@
 #include "app/EngineSwitches.h"
 #include "app/MidiSettings.h"
 #include "app/QuitRequest.h"
+#include "app/SettingsCheck.h"
 #include "processor/SensorMidiProcessor.h"
 #include "ui/SensorMidiEditor.h"
 
@@ -22,13 +23,19 @@ void BopwellStandaloneApp::initialise (const juce::String& commandLine)
     if (! claimTheInstance (places.instanceSocket, commandLine))
         return;
 
+    quitSignals = std::make_unique<bopwell::QuitSignals> ([this] { systemRequestedQuit(); });
+
     properties.setStorageParameters (bopwell::settingsFileOptions (places));
+    // Before the holder reads a value: an unusable one never reaches it.
+    const auto settingsNotice = bopwell::setAsideUnusableSettings (properties);
     auto& settings = *properties.getUserSettings();
+    settingsSaver = std::make_unique<bopwell::SettingsSaver> (settings, [this] (const juce::String& message)
+                                                              { tellOnce ("Settings could not be saved", message); });
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel.get());
 
     if (hasDisplay())
     {
-        window = std::make_unique<BopwellStandaloneWindow> (settings);
+        window = std::make_unique<BopwellStandaloneWindow> (settings, *settingsSaver);
         window->setVisible (true);
     }
     else
@@ -37,6 +44,14 @@ void BopwellStandaloneApp::initialise (const juce::String& commandLine)
         headlessHolder = std::make_unique<juce::StandalonePluginHolder> (&settings, false);
     }
 
+    if (settingsNotice.isNotEmpty())
+    {
+        // Standard error keeps it for whoever looks at the session's log later.
+        if (window != nullptr)
+            std::cerr << "Bopwell: " << settingsNotice << "\n";
+        tellOnce ("Settings could not be read", settingsNotice);
+    }
+    settingsSaver->checkPlace();
     openCommandLineFiles (commandLine);
 }
 
@@ -50,7 +65,10 @@ void BopwellStandaloneApp::shutdown()
     virtualMidi = nullptr;
     desk = nullptr;
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    properties.saveIfNeeded();
+    if (settingsSaver != nullptr && ! settingsSaver->saveIfNeeded())
+        std::cerr << "Bopwell: " << settingsSaver->failure() << "\n";
+    settingsSaver = nullptr;
+    quitSignals = nullptr;
 }
 
 void BopwellStandaloneApp::anotherInstanceStarted (const juce::String& commandLine)
@@ -137,6 +155,14 @@ SensorMidiProcessor* BopwellStandaloneApp::makeProcessor()
     processor->setEditorFactory ([shownDesk = desk.get()] (SensorMidiProcessor& shown)
                                  { return new SensorMidiEditor (shown, shownDesk, bopwell::AppPlaces::forThisUser().onboardingMarker); });
     return processor.release();
+}
+
+void BopwellStandaloneApp::tellOnce (const juce::String& title, const juce::String& message)
+{
+    if (window != nullptr)
+        window->showAlert (title, message);
+    else
+        std::cerr << "Bopwell: " << message << "\n";
 }
 
 juce::StandalonePluginHolder* BopwellStandaloneApp::holder() const

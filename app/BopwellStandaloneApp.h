@@ -2,7 +2,9 @@
 
 #include "app/BopwellStandaloneWindow.h"
 #include "app/InstanceSocket.h"
+#include "app/QuitSignals.h"
 #include "app/SensorChoice.h"
+#include "app/SettingsSaver.h"
 #include "app/SimulatedDesk.h"
 #include "app/VirtualMidiOutput.h"
 #include "ui/lookandfeel/DialogLookAndFeel.h"
@@ -41,9 +43,13 @@ private:
     SensorMidiProcessor* makeProcessor();
     juce::StandalonePluginHolder* holder() const;
     void openCommandLineFiles (const juce::String& commandLine);
+    // Over the main screen when there is one, else on standard error.
+    void tellOnce (const juce::String& title, const juce::String& message);
 
     std::unique_ptr<bopwell::CommandLineListener> laterStarts;
     juce::ApplicationProperties properties;
+    std::unique_ptr<bopwell::SettingsSaver> settingsSaver;
+    std::unique_ptr<bopwell::QuitSignals> quitSignals;
     // Outlives the windows that draw with it; shutdown() stops it being the default before it goes.
     juce::SharedResourcePointer<bopwellui::DialogLookAndFeel> lookAndFeel;
     // Declared before the holders, so the sensor outlives every processor reading it: the

@@ -29,8 +29,8 @@ std::pair<int, int> revisionsOf (const SensorMidiProcessor& processor)
 }
 } // namespace
 
-BopwellStandaloneWindow::BopwellStandaloneWindow (juce::PropertySet& settings) :
-    juce::StandaloneFilterWindow ("Bopwell", juce::Colour (backgroundColour), &settings, false)
+BopwellStandaloneWindow::BopwellStandaloneWindow (juce::PropertySet& settings, bopwell::SettingsSaver& settingsSaver) :
+    juce::StandaloneFilterWindow ("Bopwell", juce::Colour (backgroundColour), &settings, false), saver (settingsSaver)
 {
     // Our own keys replace JUCE's options button, which has no room left under a zero-height bar.
     // Losing JUCE's bar and border would stretch the editor over their place, so the window shrinks
@@ -88,8 +88,7 @@ void BopwellStandaloneWindow::timerCallback()
     if (pluginHolder->settings != nullptr)
         bopwell::EngineSwitches::store (*pluginHolder->settings, *shown);
     pluginHolder->savePluginState();
-    if (auto* file = dynamic_cast<juce::PropertiesFile*> (pluginHolder->settings.get()))
-        file->saveIfNeeded();
+    saver.saveIfNeeded();
     savedRevisions = revisions;
 }
 
@@ -146,6 +145,11 @@ void BopwellStandaloneWindow::showAudioSettings()
 void BopwellStandaloneWindow::beginExportSetup() { setupCommands->beginExport(); }
 
 void BopwellStandaloneWindow::beginImportSetup() { setupCommands->beginImport(); }
+
+void BopwellStandaloneWindow::showAlert (const juce::String& title, const juce::String& message)
+{
+    bopwell::showSetupAlert (getContentComponent(), { title, message });
+}
 
 void BopwellStandaloneWindow::resized()
 {

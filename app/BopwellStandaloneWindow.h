@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SettingsSaver.h"
 #include "app/SetupCommands.h"
 #include "app/StandaloneHosting.h"
 #include "ui/OptionsMenu.h"
@@ -17,8 +18,8 @@ public:
     static constexpr juce::uint32 backgroundColour = 0xff191d20;
     static constexpr int autosaveIntervalMs = 200;
 
-    // The settings stay the application's; the window only reads and writes them.
-    explicit BopwellStandaloneWindow (juce::PropertySet& settings);
+    // The settings and their saver stay the application's; the window only reads and writes them.
+    BopwellStandaloneWindow (juce::PropertySet& settings, bopwell::SettingsSaver& settingsSaver);
     // JUCE's window stores its position as it closes: where the user left it, not where the
     // diagnostics panel lifted it.
     ~BopwellStandaloneWindow() override;
@@ -32,6 +33,9 @@ public:
     void beginExportSetup();
     void beginImportSetup();
 
+    // A message the user must see once, over the main screen, until they close it.
+    void showAlert (const juce::String& title, const juce::String& message);
+
 private:
     SensorMidiEditor* shownEditor() const;
     void handleOptionAction (BopwellOptionAction action);
@@ -44,6 +48,7 @@ private:
     void resized() override;
 
     std::optional<int> topBeforeLift;
+    bopwell::SettingsSaver& saver;
 
     // The processor's state and settings counters when the state was last saved.
     std::pair<int, int> savedRevisions;

@@ -27,6 +27,8 @@ namespace
     // the start that found it.
     constexpr int exchangeTimeoutMs = 2000;
     constexpr int pendingStarts = 8;
+    // What the running Bopwell sends back once it has the whole command line.
+    constexpr char handOverAnswer = 'k';
 
     // A descriptor that is closed when it goes out of scope.
     class Descriptor
@@ -114,6 +116,44 @@ namespace
         return true;
     }
 
+    // A Bopwell that is stopped or hung still has its socket, and the system takes a few
+    // connections and their bytes on its behalf; only its answer shows that it took them.
+    InstanceClaim unanswered (std::optional<pid_t> process)
+    {
+        const auto seconds = juce::String (exchangeTimeoutMs / 1000);
+        if (! process)
+            return handOverFailed ("The running Bopwell did not answer within " + seconds
+                                   + " seconds. If it is stopped or hung, end it, then start Bopwell again.");
+        const auto pid = juce::String (*process);
+        return handOverFailed ("The running Bopwell (process " + pid + ") did not answer within " + seconds
+                               + " seconds. If it is stopped or hung, end it (kill " + pid + "), then start Bopwell again.");
+    }
+
+    // Who is at the other end of a connection, as the system saw them connect or listen.
+    std::optional<ucred> peerOf (int connection)
+    {
+        ucred peer {};
+        socklen_t size = sizeof (peer);
+        if (::getsockopt (connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+            return std::nullopt;
+        return peer;
+    }
+
+    std::optional<pid_t> peerProcess (int connection)
+    {
+        const auto peer = peerOf (connection);
+        return peer && peer->pid > 0 ? std::optional<pid_t> (peer->pid) : std::nullopt;
+    }
+
+    // Waits for the running Bopwell's one-byte answer.
+    bool answered (int connection)
+    {
+        pollfd watched { connection, POLLIN, 0 };
+        char answer = 0;
+        return waitFor (&watched, 1, exchangeTimeoutMs) && (watched.revents & POLLIN) != 0 && ::recv (connection, &answer, 1, 0) == 1
+               && answer == handOverAnswer;
+    }
+
     InstanceClaim handOver (int connection, const juce::String& commandLine)
     {
         const auto frame = encodeCommandLineFrame (commandLine);
@@ -121,7 +161,15 @@ namespace
             return handOverFailed ("The command line is longer than " + juce::String (maxHandedCommandLineBytes)
                                    + " bytes; the running Bopwell cannot take it");
         if (! sendAll (connection, *frame))
+        {
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return unanswered (peerProcess (connection));
             return handOverFailed ("Cannot hand the command line to the running Bopwell: " + lastError());
+        }
+        // The end of the frame, so the running Bopwell knows it has all of it.
+        ::shutdown (connection, SHUT_WR);
+        if (! answered (connection))
+            return unanswered (peerProcess (connection));
         return { InstanceRole::handedOver, nullptr, {} };
     }
 
@@ -129,9 +177,8 @@ namespace
     // and this keeps them out too should the folder ever be shared.
     bool isFromThisUser (int connection)
     {
-        ucred peer {};
-        socklen_t size = sizeof (peer);
-        return ::getsockopt (connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+        const auto peer = peerOf (connection);
+        return peer && peer->uid == ::geteuid();
     }
 } // namespace
 
@@ -170,7 +217,9 @@ void CommandLineListener::serve (int connection)
 {
     const auto frame = readFrame (connection);
     const auto commandLine = frame ? decodeCommandLineFrame (frame->getData(), frame->getSize()) : std::nullopt;
-    if (! commandLine)
+    // A start that gave up waiting has said it failed; opening its files all the same would not be
+    // what it said.
+    if (! commandLine || ::send (connection, &handOverAnswer, 1, MSG_NOSIGNAL) != 1)
         return;
 
     // The app may have let go of the listener by the time the message thread comes to this, and
@@ -234,6 +283,9 @@ InstanceClaim claimInstance (const juce::File& socketFile, const juce::String& c
     ::setsockopt (connection.get(), SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof (sendTimeout));
     if (::connect (connection.get(), socketAddress, sizeof (*address)) == 0)
         return handOver (connection.get(), commandLine);
+    // Every connection the system keeps for it is taken: it has not accepted one for a while.
+    if (errno == EAGAIN || errno == ETIMEDOUT)
+        return unanswered (std::nullopt);
     if (errno != ECONNREFUSED && errno != ENOENT)
         return handOverFailed ("Cannot reach the running Bopwell: " + lastError());
 

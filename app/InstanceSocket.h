@@ -46,7 +46,7 @@ enum class InstanceRole
 {
     first,          // nothing answered on the socket: this start now listens there
     handedOver,     // the running Bopwell has this start's command line
-    handOverFailed, // a Bopwell answered but could not be given the command line
+    handOverFailed, // a Bopwell listens there but did not take the command line: too long, or no answer in time
     alone,          // no socket could be made: this start runs on its own and listens for no one
 };
 

@@ -21,6 +21,8 @@ public:
 
     // The file being written, for writers that open it themselves.
     const juce::File& temporaryFile() const noexcept { return temporary.getFile(); }
+    // The file it replaces at commit.
+    const juce::File& targetFile() const noexcept { return target; }
 
     // False when the target exists as something other than a regular file (a folder, FIFO, device
     // or socket): moving a file over it would replace that thing, /dev/null included for root.

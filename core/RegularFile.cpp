@@ -52,6 +52,37 @@ std::ptrdiff_t RegularFile::read (void* destination, std::size_t count) noexcept
     }
 }
 
+bool RegularFile::seek (std::int64_t offset) noexcept
+{
+    return isOpen() && offset >= 0 && ::lseek (descriptor, static_cast<off_t> (offset), SEEK_SET) == static_cast<off_t> (offset);
+}
+
+RegularFileInputStream::RegularFileInputStream (const juce::File& fileToRead) : file (fileToRead.getFullPathName().toStdString()) {}
+
+int RegularFileInputStream::read (void* destination, int maxBytes)
+{
+    // Readers take a short count for the end of the file, as JUCE's own file stream gives it.
+    auto* next = static_cast<char*> (destination);
+    int filled = 0;
+    while (filled < maxBytes)
+    {
+        const auto got = file.read (next + filled, static_cast<std::size_t> (maxBytes - filled));
+        if (got <= 0)
+            break;
+        filled += static_cast<int> (got);
+    }
+    position += filled;
+    return filled;
+}
+
+bool RegularFileInputStream::setPosition (juce::int64 newPosition)
+{
+    if (! file.seek (newPosition))
+        return false;
+    position = newPosition;
+    return true;
+}
+
 RegularFileBuffer::RegularFileBuffer (RegularFile& fileToRead) : file (fileToRead), buffer (64 * 1024) {}
 
 RegularFileBuffer::int_type RegularFileBuffer::underflow()

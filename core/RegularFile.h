@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <streambuf>
@@ -36,10 +38,35 @@ public:
     // Reads up to count bytes: the number read, 0 at the end, -1 on a read error.
     std::ptrdiff_t read (void* destination, std::size_t count) noexcept;
 
+    // Moves to a byte offset from the start for the next read; false when the file is not open or
+    // the offset is negative.
+    bool seek (std::int64_t offset) noexcept;
+
 private:
     int descriptor = -1;
     Status openStatus = Status::cannotOpen;
     std::int64_t openedSize = 0;
+};
+
+// A RegularFile as a JUCE input stream, for the readers that take one (audio formats, pack
+// containers). Its length is the size when the file was opened.
+class RegularFileInputStream final : public juce::InputStream
+{
+public:
+    explicit RegularFileInputStream (const juce::File& fileToRead);
+
+    RegularFile::Status status() const noexcept { return file.status(); }
+    bool openedOk() const noexcept { return file.isOpen(); }
+
+    juce::int64 getTotalLength() override { return file.size(); }
+    bool isExhausted() override { return position >= file.size(); }
+    int read (void* destination, int maxBytes) override;
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 newPosition) override;
+
+private:
+    RegularFile file;
+    juce::int64 position = 0;
 };
 
 // Lets a std::istream read a RegularFile; a read error shows as the stream's bad bit.

@@ -1,6 +1,8 @@
 // Writes small valid inputs for the fuzz targets, so that they start from files that get past
-// the first checks: `fuzz-seeds DIR` fills DIR/container, DIR/audio, DIR/setup, DIR/json and DIR/iio.
+// the first checks: `fuzz-seeds DIR` fills DIR/container, DIR/audio, DIR/setup, DIR/json, DIR/iio
+// and DIR/stream.
 #include "packs/PackContainerWriter.h"
+#include "sensor/SampleStreamCsv.h"
 #include "state/SetupContainer.h"
 #include "state/StateJson.h"
 
@@ -8,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 
 namespace
 {
@@ -154,6 +157,29 @@ void writeIioSeeds (const juce::File& folder)
     write (2, "0, 1, 0; -1, 0, 0; 0, 0, 1\n");
     write (3, "0.009576806\n");
 }
+
+// Streams as `simulate` writes them, timed and not, and by hand one with the gyroscope columns,
+// comments and a column the reader ignores.
+void writeStreamSeeds (const juce::File& folder)
+{
+    int index = 0;
+    const auto write = [&] (const std::string& text)
+    { writeBytes (folder.getChildFile ("stream" + juce::String (index++)), text.data(), text.size(), -1); };
+    for (const bool timed : { false, true })
+    {
+        bopwell::SampleStream stream;
+        for (int i = 0; i < 16; ++i)
+        {
+            stream.samples.push_back ({ 0.01 * i, -0.02, 1.0 + 0.001 * i, 0.0, 0.0, 0.0, false });
+            if (timed)
+                stream.arrivalMs.push_back (1000.0 + 1.25 * i);
+        }
+        std::ostringstream out;
+        bopwell::writeSampleStream (out, stream);
+        write (out.str());
+    }
+    write ("# desk, 2 rows\nt_ms,ax,ay,az,gx,gy,gz,note\n0,0,0,1,0.5,-0.5,2,a\n1.25,0.1,0,0.98,0,0,0,b\n");
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -164,12 +190,13 @@ int main (int argc, char** argv)
         return 2;
     }
     const auto root = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
-    for (auto name : { "container", "audio", "setup", "json", "iio" })
+    for (auto name : { "container", "audio", "setup", "json", "iio", "stream" })
         root.getChildFile (name).createDirectory();
     writeContainerSeeds (root.getChildFile ("container"));
     writeAudioSeeds (root.getChildFile ("audio"));
     writeSetupSeeds (root.getChildFile ("setup"));
     writeJsonSeeds (root.getChildFile ("json"));
     writeIioSeeds (root.getChildFile ("iio"));
+    writeStreamSeeds (root.getChildFile ("stream"));
     return 0;
 }

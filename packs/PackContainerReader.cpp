@@ -1,5 +1,6 @@
 #include "packs/PackContainerReader.h"
 
+#include "core/RegularFile.h"
 #include "packs/PackContainerFormat.h"
 #include "packs/PackLoadResults.h"
 #include "packs/SampleValues.h"
@@ -37,9 +38,9 @@ namespace
         PackLoadResult run (Data& pack)
         {
             Data loaded;
-            if (auto failure = checkFileSize())
-                return *failure;
             if (auto failure = open())
+                return *failure;
+            if (auto failure = checkFileSize())
                 return *failure;
             if (auto failure = verifyFileDigest())
                 return *failure;
@@ -61,12 +62,10 @@ namespace
         }
 
     private:
+        // The size is the opened file's, so what is measured is what is read.
         Failure checkFileSize()
         {
-            if (file.getFullPathName().isEmpty() || ! file.exists() || file.isDirectory())
-                return failureResult (packLoadUnsupportedPath, "The .bopwellpack file is missing.");
-
-            const auto measured = file.getSize();
+            const auto measured = stream->getTotalLength();
             if (measured < 1)
                 return malformed ("The .bopwellpack file is empty.");
             if (static_cast<std::uint64_t> (measured) > maxFileBytes)
@@ -79,9 +78,15 @@ namespace
             return {};
         }
 
+        // Only a regular file is opened, and the open never waits: a FIFO put in the file's place
+        // would otherwise hold the load until something wrote to it.
         Failure open()
         {
-            stream = std::make_unique<juce::FileInputStream> (file);
+            if (file.getFullPathName().isEmpty() || ! file.exists() || file.isDirectory())
+                return failureResult (packLoadUnsupportedPath, "The .bopwellpack file is missing.");
+            stream = std::make_unique<RegularFileInputStream> (file);
+            if (stream->status() == RegularFile::Status::notRegular)
+                return failureResult (packLoadUnsupportedPath, "The .bopwellpack file is not a regular file.");
             if (! stream->openedOk())
                 return malformed ("The .bopwellpack file could not be opened.");
             return {};
@@ -289,7 +294,7 @@ namespace
 
         const juce::File& file;
         const PackLoadProgress& progress;
-        std::unique_ptr<juce::FileInputStream> stream;
+        std::unique_ptr<RegularFileInputStream> stream;
         std::uint64_t trailerStart = 0;
         std::uint64_t tableStart = 0;
         std::uint64_t payloadStart = 0;

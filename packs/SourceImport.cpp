@@ -1,5 +1,6 @@
 #include "packs/SourceImport.h"
 
+#include "core/RegularFile.h"
 #include "packs/PackLoadResults.h"
 #include "packs/Resampling.h"
 #include "packs/SampleValues.h"
@@ -77,9 +78,11 @@ namespace
         {
             if (! format->canHandleFile (file))
                 continue;
-            auto stream = std::make_unique<juce::FileInputStream> (file);
+            // Only a regular file, opened without waiting: a FIFO put in its place after the size
+            // check would otherwise hold the import until something wrote to it.
+            auto stream = std::make_unique<RegularFileInputStream> (file);
             if (! stream->openedOk())
-                continue;
+                return nullptr;
             if (auto* reader = format->createReaderFor (stream.release(), true))
                 return std::unique_ptr<juce::AudioFormatReader> (reader);
         }
@@ -96,7 +99,7 @@ namespace
         if (! isUncompressed (file))
             return true;
         const auto audioBytes = reader.lengthInSamples * reader.numChannels * (reader.bitsPerSample / 8);
-        return audioBytes <= file.getSize();
+        return audioBytes <= reader.input->getTotalLength();
     }
 
     // Everything the reader's header tells us, checked before any sample memory is allocated.

@@ -7,7 +7,7 @@
 #include "engine/ControlRules.h"
 #include "engine/SensitivityScale.h"
 #include "state/SetupContainer.h"
-#include "state/StateJson.h"
+#include "state/StateDecoding.h"
 
 #include <algorithm>
 #include <optional>
@@ -83,18 +83,8 @@ void SensorMidiProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 juce::String SensorMidiProcessor::decodeState (const void* data, std::size_t size, StateRecord& record) const
 {
-    if (data == nullptr || size < 1)
-        return "State is empty";
-    if (size > setupcontainer::maxContainerBytes)
-        return "Bopwell setup exceeds the 1 MiB file limit.";
-    if (looksLikeSetupContainer (data, size))
-        return decodeSetupContainer (data, size, record);
-
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data), static_cast<int> (size));
-    juce::String error;
-    if (! stateFromJson (convertFirstGenerationSettings (text, captureState()), record, error))
-        return error;
-    return {};
+    return decodeStateBytes (
+        data, size, [this] { return captureState(); }, record);
 }
 
 void SensorMidiProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -54,6 +54,24 @@ void leaveDeadSocket (const juce::File& socketFile)
     ASSERT_TRUE (socketFile.exists());
 }
 
+// What a running Bopwell that is stopped (SIGSTOP) or hung looks like from outside: its socket
+// listens, and the system takes connections on its behalf, but nothing accepts them.
+int listenWithoutAccepting (const juce::File& socketFile, int pending)
+{
+    socketFile.getParentDirectory().createDirectory();
+    ::chmod (socketFile.getParentDirectory().getFullPathName().toRawUTF8(), 0700);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    socketFile.getFullPathName().copyToUTF8 (address.sun_path, sizeof (address.sun_path));
+    const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    if (::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0 || ::listen (fd, pending) != 0)
+    {
+        ::close (fd);
+        return -1;
+    }
+    return fd;
+}
+
 mode_t permissionsOf (const juce::File& file)
 {
     struct stat info
@@ -210,4 +228,48 @@ TEST (InstanceSocket, WithNoUsableSocketTheStartRunsAlone)
         EXPECT_EQ (claim.listener, nullptr);
         EXPECT_EQ (claim.problem, c.problem);
     }
+}
+
+TEST (InstanceSocket, ARunningBopwellThatDoesNotAnswerFailsEveryLaterStart)
+{
+    bopwell::testing::ScratchFolder scratch;
+    const auto socket = scratch.file ("Bopwell/instance.socket");
+    // Room for one waiting connection: the first start waits in it, the later ones find it full.
+    const int frozen = listenWithoutAccepting (socket, 1);
+    ASSERT_GE (frozen, 0);
+
+    const auto pid = juce::String (::getpid());
+    const juce::StringArray expected {
+        "The running Bopwell (process " + pid + ") did not answer within 2 seconds. If it is stopped or hung, end it (kill " + pid
+            + "), then start Bopwell again.",
+        "The running Bopwell did not answer within 2 seconds. If it is stopped or hung, end it, then start Bopwell again.",
+    };
+    for (int start = 0; start < 4; ++start)
+    {
+        const auto later = claimInstance (socket, "/home/ana/kit.bopwellpack", {});
+        EXPECT_EQ (later.role, InstanceRole::handOverFailed) << start;
+        EXPECT_TRUE (expected.contains (later.problem)) << start << ": " << later.problem;
+    }
+    EXPECT_TRUE (socket.exists()); // it is still the running one's
+    ::close (frozen);
+}
+
+TEST (InstanceSocket, AStartThatGaveUpIsNotHandedOverWhenTheRunningOneWakes)
+{
+    bopwell::testing::ScratchFolder scratch;
+    const auto socket = scratch.file ("Bopwell/instance.socket");
+    Handed toFirst;
+    const auto first = claimInstance (socket, {}, toFirst.receiver());
+    ASSERT_EQ (first.role, InstanceRole::first) << first.problem;
+
+    // A whole frame whose sender leaves before the answer comes.
+    const auto frame = *encodeCommandLineFrame ("/home/ana/gave-up.bopwellpack");
+    const int fd = connectTo (socket);
+    ASSERT_GE (fd, 0);
+    ASSERT_EQ (::send (fd, frame.getData(), frame.getSize(), MSG_NOSIGNAL), static_cast<ssize_t> (frame.getSize()));
+    ::close (fd);
+
+    EXPECT_EQ (claimInstance (socket, "/home/ana/waited.bopwellpack", {}).role, InstanceRole::handedOver);
+    ASSERT_TRUE (test::eventuallyOnMessageThread ([&] { return ! toFirst.lines.isEmpty(); }));
+    EXPECT_EQ (toFirst.lines, juce::StringArray ("/home/ana/waited.bopwellpack"));
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <functional>
 
@@ -95,6 +97,9 @@ TEST (PackContainerReader, FileSizeIsCheckedFirst)
     const auto& s = rig.scratch;
     auto sealedZeros = juce::MemoryBlock (64, true);
     appendSha256 (sealedZeros, sealedZeros.getData(), 64);
+    // Nothing ever writes to it: a read that opened it would wait forever.
+    const auto fifo = s.file ("fifo.bopwellpack");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
     struct Case
     {
@@ -106,6 +111,7 @@ TEST (PackContainerReader, FileSizeIsCheckedFirst)
         { s.file ("gone.bopwellpack"), packLoadUnsupportedPath, "The .bopwellpack file is missing." },
         { juce::File(), packLoadUnsupportedPath, "The .bopwellpack file is missing." },
         { s.folder ("folder.bopwellpack"), packLoadUnsupportedPath, "The .bopwellpack file is missing." },
+        { fifo, packLoadUnsupportedPath, "The .bopwellpack file is not a regular file." },
         { writeBytes (s.file ("empty.bopwellpack"), {}), packLoadPackFileMalformed, "The .bopwellpack file is empty." },
         { writeSizedFile (s.file ("huge.bopwellpack"), 140000000), packLoadPackFileTooLarge,
           "The .bopwellpack file is 133.5 MB; the maximum is 128 MB." },

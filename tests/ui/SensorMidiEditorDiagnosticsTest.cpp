@@ -213,6 +213,39 @@ TEST_F (DiagnosticsEditor, AChosenFileRecordsTheSessionUntilTheKeyStopsIt)
     }
 }
 
+TEST_F (DiagnosticsEditor, TheChosenFileIsReplacedOnlyOnceTheSessionHasEnded)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (DiagnosticsEditor&)> end;
+    };
+    // The screen going ends the run of cases.
+    const Case cases[] {
+        { "the Stop key", [] (DiagnosticsEditor& t) { t.editor->startSession(); } },
+        { "the screen going, as at quit", [] (DiagnosticsEditor& t) { t.closeEditor(); } },
+    };
+    editor->keyPressed (diagnosticsKey);
+    for (const auto& c : cases)
+    {
+        asked.clear();
+        tick();
+        const auto file = scratch.file ("kept.csv");
+        ASSERT_TRUE (file.replaceWithText ("an earlier session\n", false, false, "\n"));
+        control<juce::ComboBox> ("scenarioBox").setSelectedId (1, juce::dontSendNotification);
+        editor->startSession();
+        answer (file);
+        ASSERT_TRUE (h.processor.readStatus().sessionRunning) << c.what;
+        tick();
+        EXPECT_EQ (file.loadFileAsString(), "an earlier session\n") << c.what;
+
+        c.end (*this);
+        EXPECT_FALSE (h.processor.readStatus().sessionRunning) << c.what;
+        EXPECT_TRUE (file.loadFileAsString().contains ("\n# END,rows,")) << c.what;
+        EXPECT_EQ (scratch.root().findChildFiles (juce::File::findFiles, false).size(), 1) << c.what << ": a temporary file was left";
+    }
+}
+
 TEST_F (DiagnosticsEditor, ASessionThatCannotStartSaysSoAndWritesNothing)
 {
     struct Case

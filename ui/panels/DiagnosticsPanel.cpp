@@ -101,6 +101,14 @@ void DiagnosticsPanel::diagnosticsShownChanged()
     shownHits = -1; // the hit readout is written again on the next tick
 }
 
+DiagnosticsPanel::~DiagnosticsPanel()
+{
+    if (sessionFile == nullptr)
+        return;
+    services.processor.stopSession();
+    publishSessionFile (services.processor.readStatus().sessionStatus);
+}
+
 void DiagnosticsPanel::showAdvancedKey (bool shouldShow) { advancedButton.setVisible (shouldShow); }
 
 void DiagnosticsPanel::show (const bopwell::ProcessorStatus& status, const bopwell::ProcessorTexts& texts, double)
@@ -112,6 +120,8 @@ void DiagnosticsPanel::show (const bopwell::ProcessorStatus& status, const bopwe
     }
     if (const auto cue = sessionCue (status, texts.sessionScenario); ! cue.looksLike (cueView.shown()))
         cueView.show (cue);
+    if (sessionFile != nullptr && ! status.sessionRunning)
+        publishSessionFile (status.sessionStatus);
     static const juce::String stopText ("Stop"), sessionText ("Session");
     recordSessionButton.setButtonText (status.sessionRunning ? stopText : sessionText);
     const auto settings = controlEnabling (status, false).settings;
@@ -163,6 +173,7 @@ void DiagnosticsPanel::startSession()
     if (services.processor.readStatus().sessionRunning)
     {
         services.processor.stopSession();
+        publishSessionFile (services.processor.readStatus().sessionStatus);
         return;
     }
     const auto* scenario = bopwell::scenarioForItemId (scenarioBox.getSelectedId());
@@ -179,8 +190,23 @@ void DiagnosticsPanel::sessionFileChosen (const juce::File& file, const char* sc
     if (file == juce::File())
         return;
     auto& processor = services.processor;
-    const auto started = scenario == nullptr ? processor.startScriptedSession (file) : processor.startFreeRunSession (file, scenario);
+    auto output = std::make_unique<bopwell::FileReplacement> (file);
+    const auto& written = output->temporaryFile();
+    const auto started =
+        output->canReplaceTarget()
+        && (scenario == nullptr ? processor.startScriptedSession (written) : processor.startFreeRunSession (written, scenario));
+    if (started)
+        sessionFile = std::move (output);
     services.transientStatus.set (started ? juce::String() : juce::String (sessionRefusedText));
+}
+
+void DiagnosticsPanel::publishSessionFile (int sessionStatus)
+{
+    const auto output = std::move (sessionFile);
+    if (output == nullptr || sessionStatus == bopwell::SessionStatus::failed)
+        return;
+    if (! output->commit())
+        services.transientStatus.set ("Could not write the session file \"" + output->targetFile().getFullPathName() + "\".");
 }
 
 void DiagnosticsPanel::exportCapture()

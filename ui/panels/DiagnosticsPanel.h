@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileReplacement.h"
 #include "diagnostics/StrikeCapture.h"
 #include "ui/EditorServices.h"
 #include "ui/SaveFileChooser.h"
@@ -22,6 +23,9 @@ class DiagnosticsPanel final : public EditorPanel
 {
 public:
     explicit DiagnosticsPanel (EditorServices& services);
+    // A session still recording when the screen goes (the app quits) is stopped and kept, as the
+    // Stop key would; its file would otherwise go with the panel.
+    ~DiagnosticsPanel() override;
 
     void show (const bopwell::ProcessorStatus& status, const bopwell::ProcessorTexts& texts, double nowMs) override;
 
@@ -47,6 +51,8 @@ private:
     void showReadouts (const bopwell::ProcessorStatus& status, const bopwell::ProcessorTexts& texts);
     void takeOverStrikeCapture();
     void sessionFileChosen (const juce::File& file, const char* scenario);
+    // Once the session has ended: its file replaces the chosen one unless the session failed.
+    void publishSessionFile (int sessionStatus);
     void captureFileChosen (const juce::File& file, const bopwell::StrikeCaptureSnapshot& capture);
 
     EditorServices& services;
@@ -63,6 +69,9 @@ private:
     int lastStateRevision;
     int shownHits = -1;
     std::unique_ptr<juce::FileChooser> saveChooser;
+    // Where the running session writes: beside the chosen file, as `bopwell-cli record` does, so a
+    // failed session leaves whatever the file held before.
+    std::unique_ptr<bopwell::FileReplacement> sessionFile;
     SaveFileChooser chooseSaveFile = [this] (const SaveFileRequest& request, std::function<void (const juce::File&)> onChosen)
     { launchSaveChooser (saveChooser, request, std::move (onChosen)); };
     // The capture the export writes: the last one the panel took over, kept until the next.
