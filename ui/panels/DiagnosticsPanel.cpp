@@ -120,7 +120,8 @@ void DiagnosticsPanel::show (const bopwell::ProcessorStatus& status, const bopwe
     }
     if (const auto cue = sessionCue (status, texts.sessionScenario); ! cue.looksLike (cueView.shown()))
         cueView.show (cue);
-    if (sessionFile != nullptr && ! status.sessionRunning)
+    // A script that ran out is still finishing until the processor's tick has written its footer.
+    if (sessionFile != nullptr && ! status.sessionRunning && ! status.sessionFinishing)
         publishSessionFile (status.sessionStatus);
     static const juce::String stopText ("Stop"), sessionText ("Session");
     recordSessionButton.setButtonText (status.sessionRunning ? stopText : sessionText);
