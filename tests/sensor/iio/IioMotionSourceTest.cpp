@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <thread>
@@ -471,10 +472,19 @@ TEST (IioMotionSource, AGyroscopeOnTheSameChipPlaysAlong)
     SourceRig rig ({ .shape = DriverShape::bmc150, .gyroscope = true });
     FakeAccelerometerFeed feed (rig.fake, {}, FakeAccelerometerFeed::Pace::asFastAsRead);
     rig.start();
-    rig.feed (feed, 2000);
-    ASSERT_TRUE (test::eventually ([&] { return rig.sampleCount() >= 2000; }));
+    // The rotations come through a buffer of their own, which the feed finds only once the reader
+    // has opened it: on a busy machine that can be after any fixed number of scans, so the desk is
+    // fed until the rotations have arrived.
+    rig.feed (feed);
+    const auto rotationSeen = [&]
+    {
+        const std::lock_guard guard (rig.samplesLock);
+        return std::any_of (rig.samples.begin(), rig.samples.end(), [] (const auto& s) { return s.gyroFresh; });
+    };
+    ASSERT_TRUE (test::eventually ([&] { return rig.sampleCount() >= 2000 && rotationSeen(); }));
     EXPECT_TRUE (rig.reader.hasGyro());
     rig.reader.stop();
+    rig.stopFeed();
     EXPECT_GT (feed.rotationsWritten(), 0u);
 
     const std::lock_guard guard (rig.samplesLock);
