@@ -1,7 +1,8 @@
 #include "sensor/iio/AttributeText.h"
 
+#include "core/TextFields.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace bopwell::iio
@@ -37,17 +38,7 @@ namespace
     }
 } // namespace
 
-std::optional<double> parseNumber (std::string_view text) noexcept
-{
-    text = trimmed (text);
-    if (text.starts_with ('+'))
-        text.remove_prefix (1);
-    double value = 0.0;
-    const auto [end, error] = std::from_chars (text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || ! std::isfinite (value))
-        return std::nullopt;
-    return value;
-}
+std::optional<double> parseNumber (std::string_view text) noexcept { return parseFiniteField (trimmed (text)); }
 
 double AvailableRates::lowest() const noexcept { return isRange ? rangeLowest : listed.front(); }
 double AvailableRates::highest() const noexcept { return isRange ? rangeHighest : listed.back(); }
